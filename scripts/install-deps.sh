@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs, from Debian's archive, whatever the named parts of the build lack.
+# Usage: scripts/install-deps.sh [core] [windows] [linux]
+set -euo pipefail
+
+declare -A groups=(
+    [core]="cmake make ninja-build g++ googletest"
+    [windows]="g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils"
+    [linux]="qt6-base-dev libgl-dev xvfb xauth x11-utils xdotool"
+)
+
+wanted=()
+for group in "${@:-core windows linux}"; do
+    for name in ${groups[$group]}; do wanted+=("$name"); done
+done
+
+missing=()
+for name in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'install ok installed' || missing+=("$name")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: unit tests natively (sanitized), the
+# same unit tests and the end-to-end tests of the .exe under Wine in Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh core windows linux
+
+echo "== unit tests, native, ASan + UBSan"
+make --no-print-directory unit
+
+echo "== Windows build; unit and end-to-end tests under Wine"
+make --no-print-directory windows
+source scripts/wine-env.sh
+(cd build/windows && ../../scripts/with-xvfb.sh ctest --output-on-failure)
+wineserver -k 2>/dev/null || true
