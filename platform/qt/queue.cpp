@@ -1,0 +1,24 @@
+#include "platform/qt/handles.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <deque>
+
+namespace platform {
+namespace {
+std::deque<Event> pending;
+}
+
+void qt::post(Event event) { pending.push_back(event); }
+
+Event waitEvent() {
+    // Qt's own wait sleeps until the window system or a timer has something;
+    // the widgets' signals fill the queue while it runs.
+    while (pending.empty())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    const Event next = pending.front();
+    pending.pop_front();
+    return next;
+}
+
+}  // namespace platform
