@@ -1,0 +1,49 @@
+// Labels, push buttons and the rich-text area, and the texts they show.
+#include <windows.h>
+#include <richedit.h>
+
+#include "platform/gui.h"
+#include "platform/win32/child_window.h"
+#include "platform/win32/handles.h"
+
+namespace platform {
+
+using win32::createChild;
+
+Gadget createLabel(std::u16string_view text, Rect rect, Gadget parent) {
+    HWND label = createChild(WS_EX_CLIENTEDGE, L"STATIC", win32::wide(text), SS_CENTER | SS_NOPREFIX, rect, parent,
+                             win32::kPassiveControl);
+    win32::useDefaultGuiFont(label);
+    return win32::toGadget(label);
+}
+
+Gadget createButton(std::u16string_view caption, Rect rect, Gadget parent) {
+    HWND button = createChild(0, L"BUTTON", win32::wide(caption), WS_TABSTOP | BS_PUSHBUTTON, rect, parent,
+                              win32::kButtonControl);
+    win32::useDefaultGuiFont(button);
+    return win32::toGadget(button);
+}
+
+Gadget createTextArea(Rect rect, Gadget parent) {
+    const DWORD style = WS_TABSTOP | ES_MULTILINE | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL;
+    HWND area = createChild(WS_EX_CLIENTEDGE, MSFTEDIT_CLASS, L"", style, rect, parent, win32::kPassiveControl);
+    // A target line width of 1 turns word wrap off: long lines scroll sideways.
+    SendMessageW(area, EM_SETTARGETDEVICE, 0, 1);
+    win32::useDefaultGuiFont(area);
+    return win32::toGadget(area);
+}
+
+void appendText(Gadget area, std::u16string_view text) {
+    HWND control = win32::toHwnd(area);
+    SendMessageW(control, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+    SendMessageW(control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(win32::wide(text).c_str()));
+}
+
+void setText(Gadget gadget, std::u16string_view text) {
+    HWND control = win32::toHwnd(gadget);
+    SetWindowTextW(control, win32::wide(text).c_str());
+    // Paint now: the caller may sleep next, and the new text must be on screen first.
+    RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+}  // namespace platform
