@@ -1,7 +1,7 @@
 # Every target installs what it lacks from Debian's archive first.
 CMAKE_GEN := -G Ninja
 
-.PHONY: run run-windows test unit windows clean
+.PHONY: run run-windows test unit fuzz windows clean
 
 # Build the program and start it on the current display.
 run: run-windows
@@ -19,6 +19,10 @@ unit:
 	cmake -S . -B build/unit $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DESTRAZIA_SANITIZE=ON
 	cmake --build build/unit
 	cd build/unit && ctest --output-on-failure
+
+# The text rule and Rnd under libFuzzer (clang, ASan, UBSan) for 20 s.
+fuzz:
+	scripts/fuzz.sh
 
 # The Windows program and its tests, cross-built: build/windows/estrazia.exe
 windows:

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs, from Debian's archive, whatever the named parts of the build lack.
-# Usage: scripts/install-deps.sh [core] [windows] [linux]
+# Usage: scripts/install-deps.sh [core] [windows] [linux] [fuzz]
 set -euo pipefail
 
 declare -A groups=(
     [core]="cmake make ninja-build g++ googletest"
     [windows]="g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils"
     [linux]="qt6-base-dev libgl-dev xvfb xauth x11-utils xdotool"
+    [fuzz]="clang-14 libclang-rt-14-dev"
 )
 
 wanted=()

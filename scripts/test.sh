@@ -4,10 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh core windows linux
+scripts/install-deps.sh core windows linux fuzz
 
 echo "== unit tests, native, ASan + UBSan"
 make --no-print-directory unit
+
+echo "== fuzzing the text rule and Rnd, bounded time"
+make --no-print-directory fuzz
 
 echo "== Windows build; unit and end-to-end tests under Wine"
 make --no-print-directory windows
