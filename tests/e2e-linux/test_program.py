@@ -1,0 +1,210 @@
+"""The Linux program from outside, in an X server without a window manager."""
+import os
+import shutil
+import tempfile
+import time
+import unittest
+
+import desktop
+
+EXECUTABLE = os.environ["ESTRAZIA_PROGRAM"]
+MAIN_TITLE = " Vendral - Estrazia V1.0 - Aggiornamento Novembre 2008"
+HELP_LINES = [
+    " Estrazione di numeri effettuata con algoritmo propietario",
+    " che genera numeri casuali, basandosi sul Teorema di Cochran.",
+    " Le tabelle statistiche sono elaborate sulle estrazioni avvenute",
+    " sulla sola ruota di Roma del Lotto Italiano",
+    " Buona Fortuna.",
+]
+DONATION_LINES = [
+    " Se ritieni utile questo software o fai una vincita grazie ad esso,",
+    " puoi fare una donazione cliccando sul pulsante sottostante.",
+    " Grazie.",
+]
+# The maker's donation page, handed over unchanged.
+DONATION_ADDRESS = "https://www.example.org/estrazia/dona"
+# Client-area centres of the main window's buttons.
+START, HELP, DONAZIONI, END = (247, 191), (347, 191), (447, 191), (547, 191)
+DONA = (300, 223)
+
+accessibility = desktop.Accessibility()
+
+
+class ProgramTest(unittest.TestCase):
+    program_dir = os.path.dirname(EXECUTABLE)
+
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp(prefix="estrazia-e2e-")
+        self.addCleanup(shutil.rmtree, self.scratch, True)
+        self.browser_record = os.path.join(self.scratch, "browser")
+
+    def launch(self, executable=EXECUTABLE):
+        # Started from elsewhere: the program must find its icon beside itself.
+        program = desktop.Program(executable, cwd=self.scratch, browser_record=self.browser_record)
+        self.addCleanup(program.stop)
+        self.main = desktop.wait_for_windows(program.pid, desktop.pattern(MAIN_TITLE))[0]
+        return program
+
+    def assertEndsWithStatusZero(self, program):
+        self.assertEqual(program.wait(), 0)
+
+    def assertStillRunning(self, program, settle=0.3):
+        time.sleep(settle)
+        self.assertTrue(program.running(), "the program ended")
+
+    def info_window(self, program):
+        return desktop.wait_for_windows(program.pid, "Help")[0]
+
+    def help_closed(self, program):
+        desktop.wait_for_windows(program.pid, "Help", count=0)
+
+
+class MainWindow(ProgramTest):
+    def test_opens_with_its_gadgets_frame_and_icon(self):
+        program = self.launch()
+
+        self.assertEqual(desktop.geometry(self.main), (10, 5, 675, 280))
+        hints = desktop.property_text(self.main, "WM_NORMAL_HINTS")
+        self.assertIn("minimum size: 675 by 280", hints)
+        self.assertIn("maximum size: 675 by 280", hints)
+        # Motif hints: no minimise or maximise, as function or as decoration.
+        motif = [int(v, 16) for v in desktop.property_text(self.main, "_MOTIF_WM_HINTS").split("=")[1].split(",")]
+        self.assertEqual(motif[1] & (0x8 | 0x10), 0)
+        self.assertEqual(motif[2] & (0x20 | 0x40), 0)
+        self.assertTrue(motif[1] & 0x20, "no close function")
+        self.assertIn("Icon (32 x 32)", desktop.property_text(self.main, "_NET_WM_ICON"))
+
+        [window] = accessibility.windows(program.pid)
+        self.assertEqual(window["name"], MAIN_TITLE)
+        labels = desktop.gadgets(window, "label")
+        self.assertEqual([(l["name"], l["extents"]) for l in labels],
+                         [("E S T R A Z I A", (70, 35, 540, 36))] +
+                         [("0", (70 + 110 * k, 95, 100, 50)) for k in range(5)])
+        [selector] = desktop.gadgets(window, "combo box")
+        self.assertEqual((selector["name"], selector["extents"]), ("5 Cicli", (80, 185, 100, 23)))
+        self.assertEqual([item["name"] for item in selector["children"][0]["children"]],
+                         ["5 Cicli", "10 Cicli", "15 Cicli", "20 Cicli", "25 Cicli"])
+        self.assertEqual([(b["name"], b["extents"]) for b in desktop.gadgets(window, "push button")],
+                         [("START", (220, 185, 75, 23)), ("HELP", (320, 185, 75, 23)),
+                          ("DONAZIONI", (420, 185, 75, 23)), ("END", (520, 185, 75, 23))])
+
+    def test_starts_without_an_icon_when_the_file_is_missing_or_broken(self):
+        for case, icon in (("missing", None), ("broken", b"\0\0\1\0\1\0 no image here")):
+            with self.subTest(case):
+                alone = os.path.join(self.scratch, case)
+                os.makedirs(alone)
+                shutil.copy(EXECUTABLE, alone)
+                if icon is not None:
+                    with open(os.path.join(alone, "xico.ico"), "wb") as f:
+                        f.write(icon)
+                program = self.launch(os.path.join(alone, "estrazia"))
+                self.assertNotIn("Icon", desktop.property_text(self.main, "_NET_WM_ICON"))
+                desktop.click(self.main, *END)
+                self.assertEndsWithStatusZero(program)
+
+    def test_end_ends_with_status_zero(self):
+        program = self.launch()
+        desktop.click(self.main, *END)
+        self.assertEndsWithStatusZero(program)
+
+    def test_close_box_ends_with_status_zero(self):
+        program = self.launch()
+        desktop.request_close(self.main)
+        self.assertEndsWithStatusZero(program)
+
+
+class Start(ProgramTest):
+    def test_each_number_is_painted_while_the_draw_sleeps_and_none_exceeds_90(self):
+        program = self.launch()
+        first_number = (10 + 70 + 2, 5 + 95 + 2, 96, 46)  # inside label 1's border
+        before = desktop.screen_pixels(*first_number)
+
+        desktop.click(self.main, *START)
+        # Column 1 shows five numbers 100 ms apart while the program sleeps.
+        seen = {before}
+        deadline = time.monotonic() + 2.0
+        while time.monotonic() < deadline:
+            seen.add(desktop.screen_pixels(*first_number))
+            time.sleep(0.01)
+        self.assertGreaterEqual(len(seen) - 1, 3, "label 1 was not repainted during the draw")
+
+        # The accessibility bus answers once START has returned to the event loop.
+        [window] = accessibility.windows(program.pid)
+        numbers = [label["name"] for label in desktop.gadgets(window, "label")[1:]]
+        self.assertEqual(len(numbers), 5)
+        for text in numbers:
+            self.assertRegex(text, r"^-?[0-9]+$")
+            self.assertLessEqual(int(text), 90)
+        self.assertNotEqual(numbers, ["0"] * 5)
+
+        desktop.click(self.main, *END)
+        self.assertEndsWithStatusZero(program)
+
+
+class InformationWindows(ProgramTest):
+    def test_help_shows_its_lines_ignores_end_and_closes_on_request(self):
+        program = self.launch()
+        desktop.click(self.main, *HELP)
+        help_window = self.info_window(program)
+        self.assertEqual(desktop.geometry(help_window), (100, 100, 600, 310))
+
+        main, shown = accessibility.windows(program.pid)
+        [area] = desktop.gadgets(shown, "text")
+        self.assertEqual(area["extents"], (122, 122, 550, 231))
+        self.assertEqual(area["text"], "\n".join(HELP_LINES) + "\n")
+
+        desktop.click(self.main, *END)             # taken by the help window's loop and ignored
+        self.assertStillRunning(program)
+        desktop.click(help_window, 200, 150)       # the text area takes typing
+        desktop.xdotool("type", "--delay", "20", "xyz")
+        [_, typed] = accessibility.windows(program.pid)
+        self.assertIn("xyz", desktop.gadgets(typed, "text")[0]["text"])
+
+        desktop.request_close(help_window)
+        self.help_closed(program)
+        self.assertStillRunning(program)
+        desktop.click(self.main, *HELP)            # opened anew: the typing is gone
+        again = self.info_window(program)
+        [_, fresh] = accessibility.windows(program.pid)
+        self.assertEqual(desktop.gadgets(fresh, "text")[0]["text"], "\n".join(HELP_LINES) + "\n")
+        desktop.request_close(again)
+        self.help_closed(program)
+
+        desktop.click(self.main, *END)
+        self.assertEndsWithStatusZero(program)
+
+    def test_donation_window_hands_the_address_to_the_browser(self):
+        program = self.launch()
+        desktop.click(self.main, *DONAZIONI)
+        donation = self.info_window(program)
+        self.assertEqual(desktop.geometry(donation), (100, 100, 600, 310))
+        [_, shown] = accessibility.windows(program.pid)
+        [area] = desktop.gadgets(shown, "text")
+        self.assertEqual(area["extents"], (122, 122, 550, 131))
+        self.assertEqual(area["text"], "\n".join(DONATION_LINES) + "\n")
+        [dona] = desktop.gadgets(shown, "push button")
+        self.assertEqual((dona["name"], dona["extents"]), ("Dona", (350, 300, 100, 46)))
+
+        # The main window's close box only closes the donation window.
+        desktop.request_close(self.main)
+        self.help_closed(program)
+        self.assertStillRunning(program)
+
+        desktop.click(self.main, *DONAZIONI)
+        donation = self.info_window(program)
+        desktop.click(donation, *DONA)
+        self.help_closed(program)
+        deadline = time.monotonic() + 5
+        while not os.path.exists(self.browser_record) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        with open(self.browser_record) as f:
+            addresses = f.read().splitlines()
+        self.assertEqual(addresses, [DONATION_ADDRESS])
+        self.assertStillRunning(program)
+
+        desktop.request_close(self.main)
+        self.assertEndsWithStatusZero(program)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
