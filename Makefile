@@ -1,10 +1,15 @@
 # Every target installs what it lacks from Debian's archive first.
 CMAKE_GEN := -G Ninja
 
-.PHONY: run run-windows test unit fuzz windows clean
+.PHONY: run run-windows test unit fuzz windows linux install clean
 
-# Build the program and start it on the current display.
-run: run-windows
+PREFIX ?= /usr/local
+
+# Build the Linux program and start it on the current display.
+run:
+	$(if $(DISPLAY),,$(error make run needs a display to show the program on, and DISPLAY is not set))
+	@$(MAKE) --no-print-directory linux
+	build/linux/estrazia
 
 run-windows: windows
 	scripts/run-windows.sh
@@ -30,6 +35,16 @@ windows:
 	cmake -S . -B build/windows $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 	cmake --build build/windows
+
+# The Linux program over Qt 6 Widgets: build/linux/estrazia with xico.ico beside it.
+linux:
+	scripts/install-deps.sh core linux
+	cmake -S . -B build/linux $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DESTRAZIA_QT=ON
+	cmake --build build/linux --target estrazia
+
+# Program, icon and desktop entry under $(PREFIX); bin/estrazia links to libexec/estrazia/.
+install: linux
+	cmake --install build/linux --prefix $(PREFIX)
 
 clean:
 	rm -rf build dist

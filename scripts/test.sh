@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit tests natively (sanitized), the
-# same unit tests and the end-to-end tests of the .exe under Wine in Xvfb.
+# same unit tests and the end-to-end tests of the .exe under Wine in Xvfb, then
+# the Qt realisation's tests and the Linux program's end-to-end tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,3 +18,8 @@ make --no-print-directory windows
 source scripts/wine-env.sh
 (cd build/windows && ../../scripts/with-xvfb.sh ctest --output-on-failure)
 wineserver -k 2>/dev/null || true
+
+echo "== Linux build; Qt realisation tests offscreen, end-to-end tests in Xvfb"
+make --no-print-directory linux
+cmake --build build/linux --target estrazia qt_realisation_tests
+(cd build/linux && ctest -L linux --output-on-failure)
