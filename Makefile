@@ -1,7 +1,7 @@
 # Every target installs what it lacks from Debian's archive first.
 CMAKE_GEN := -G Ninja
 
-.PHONY: run run-windows test unit fuzz windows linux install clean
+.PHONY: run run-windows test unit fuzz bench windows linux install clean
 
 PREFIX ?= /usr/local
 
@@ -28,6 +28,10 @@ unit:
 # The text rule and Rnd under libFuzzer (clang, ASan, UBSan) for 20 s.
 fuzz:
 	scripts/fuzz.sh
+
+# Both programs measured against their yardsticks: one table (about six minutes).
+bench:
+	scripts/bench.sh
 
 # The Windows program and its tests, cross-built: build/windows/estrazia.exe
 windows:

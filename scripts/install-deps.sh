@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, from Debian's archive, whatever the named parts of the build lack.
-# Usage: scripts/install-deps.sh [core] [windows] [linux] [fuzz]
+# Usage: scripts/install-deps.sh [core] [windows] [linux] [fuzz] [bench]
 set -euo pipefail
 
 declare -A groups=(
@@ -8,6 +8,7 @@ declare -A groups=(
     [windows]="g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils"
     [linux]="qt6-base-dev libgl-dev xvfb xauth x11-utils xdotool python3 dbus-daemon at-spi2-core systemd"
     [fuzz]="clang-14 libclang-rt-14-dev"
+    [bench]="libbenchmark-dev python3 xdotool"
 )
 
 wanted=()

@@ -1,0 +1,416 @@
+"""Measures both programs from outside, as run on a desktop, and prints one table.
+
+Run by scripts/bench.sh inside a private Xvfb, with Wine's environment set.
+Every figure is the median of several runs and is given as a ratio against
+its yardstick, with the absolute values beside it:
+
+- draw pacing: from the first number shown to the end of START, against the
+  draw's pauses (draws x cycles x 1000 ms). START is pressed, a close request
+  is queued right after the first number appears (the program takes it only
+  once START has returned, and then ends), and the time the program needs to
+  end after a close request, measured on the idle program, is taken off.
+  Windows: labels read as texts by bench/pace_probe.exe. Linux: labels read as
+  pixels from the X server every millisecond or so. A new draw shows as label 1
+  changing right after label 5.
+- start-up: from starting the process to the first time the screen shows the
+  window as it looks once settled, against a minimal window program of the
+  same toolkit, started the same way.
+- idle: processor time of all the program's threads over 10 s of waiting
+  (and of wineserver for the Windows program); peak resident memory (VmHWM).
+"""
+import argparse
+import ctypes
+import json
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+MAIN_TITLE = " Vendral - Estrazia V1.0 - Aggiornamento Novembre 2008"
+FRAME = (10, 5, 675, 280)  # where both the program and the minimal windows sit
+START, CYCLE_SELECTOR = (247, 191), (120, 191)  # client-area points of the Linux window
+
+
+# --- X server: pixels and close requests ------------------------------------
+
+class X:
+    def __init__(self):
+        self.lib = ctypes.CDLL("libX11.so.6")
+        self.lib.XOpenDisplay.restype = ctypes.c_void_p
+        self.lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.lib.XGetImage.restype = ctypes.c_void_p
+        self.lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.lib.XInternAtom.restype = ctypes.c_ulong
+        self.lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                        ctypes.c_void_p]
+        self.lib.XFlush.argtypes = [ctypes.c_void_p]
+        self.lib.XFree.argtypes = [ctypes.c_void_p]
+        self.display = self.lib.XOpenDisplay(None)
+        if not self.display:
+            sys.exit("no X display")
+        self.root = self.lib.XDefaultRootWindow(self.display)
+
+    def pixels(self, x, y, width, height):
+        class Image(ctypes.Structure):
+            _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                        ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                        ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                        ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                        ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+        image = self.lib.XGetImage(self.display, self.root, x, y, width, height, 0xFFFFFFFF, 2)  # ZPixmap
+        header = Image.from_address(image)
+        data = ctypes.string_at(header.data, header.bytes_per_line * header.height)
+        self.lib.XFree(header.data)
+        self.lib.XFree(image)
+        return data
+
+    def request_close(self, window):
+        """What a window manager sends when the close box is pressed."""
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+        class Event(ctypes.Union):
+            _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+        event = Event()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = self.lib.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = self.lib.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
+        self.lib.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
+        self.lib.XFlush(self.display)
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True).stdout.split()
+
+
+def similar(image, reference, row_bytes, tile=64):
+    """Share of equal tiles: tolerates a caret or focus frame drawn later."""
+    equal = total = 0
+    for row in range(0, len(reference), row_bytes):
+        for at in range(row, row + row_bytes, tile):
+            total += 1
+            equal += image[at:at + tile] == reference[at:at + tile]
+    return equal / total
+
+
+# --- Processes -----------------------------------------------------------------
+
+def cpu_ns(pid):
+    """Processor time of all of a process's threads, in nanoseconds."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total
+
+
+def peak_rss_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def wineserver_pid():
+    for pid in os.listdir("/proc"):
+        if pid.isdigit():
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    if os.path.basename(f.read().split(b"\0")[0]).startswith(b"wineserver"):
+                        return int(pid)
+            except OSError:
+                pass
+    return None
+
+
+class Launched:
+    def __init__(self, command, cwd):
+        self.process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.pid = self.process.pid
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+
+
+def command_for(program):
+    return ["wine", program] if program.endswith(".exe") else [program]
+
+
+def wait_for_window(pid, title, timeout=30.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = xdotool("search", "--onlyvisible", "--pid", pid, "--name", "^%s$" % title)
+        if found:
+            return int(found[0])
+        time.sleep(0.02)
+    sys.exit("no window titled %r" % title)
+
+
+# --- Start-up --------------------------------------------------------------------
+
+def settled_look(x, program):
+    launched = Launched(command_for(program), os.path.dirname(program))
+    time.sleep(4.0)
+    look = x.pixels(*FRAME)
+    launched.stop()
+    time.sleep(1.0)
+    return look
+
+
+def startup_ms(x, program, reference):
+    row_bytes = len(reference) // FRAME[3]
+    before = x.pixels(*FRAME)
+    if similar(before, reference, row_bytes) > 0.5:
+        sys.exit("the screen still shows a window where the next one will appear")
+    began = time.monotonic()
+    launched = Launched(command_for(program), os.path.dirname(program))
+    try:
+        while time.monotonic() - began < 30.0:
+            if similar(x.pixels(*FRAME), reference, row_bytes) >= 0.99:
+                return 1000.0 * (time.monotonic() - began)
+            time.sleep(0.002)
+        sys.exit("%s never showed its settled window" % program)
+    finally:
+        launched.stop()
+        time.sleep(1.0)
+
+
+def measure_startup(x, program, minimal, runs):
+    references = {p: settled_look(x, p) for p in (program, minimal)}
+    timings = {program: [], minimal: []}
+    for _ in range(runs):  # interleaved, so that both meet the same noise
+        for p in (program, minimal):
+            timings[p].append(startup_ms(x, p, references[p]))
+    return statistics.median(timings[program]), statistics.median(timings[minimal])
+
+
+# --- Idle processor time and memory ----------------------------------------------------
+
+def measure_idle(program, title, seconds):
+    launched = Launched(command_for(program), os.path.dirname(program))
+    try:
+        wait_for_window(launched.pid, title)
+        time.sleep(2.0)
+        server = wineserver_pid() if program.endswith(".exe") else None
+        cpu_before = cpu_ns(launched.pid)
+        server_before = cpu_ns(server) if server else 0
+        time.sleep(seconds)
+        cpu = (cpu_ns(launched.pid) - cpu_before) / 1e6
+        server_cpu = (cpu_ns(server) - server_before) / 1e6 if server else None
+        return cpu, server_cpu, peak_rss_kib(launched.pid)
+    finally:
+        launched.stop()
+        time.sleep(0.5)
+
+
+# --- Draw pacing ----------------------------------------------------------------------
+
+def windows_pacing(probe, exe, cycles):
+    def run(*args):
+        out = subprocess.run(["wine", probe, *args], capture_output=True, text=True, timeout=900)
+        if out.returncode != 0:
+            sys.exit("pace_probe failed: " + out.stderr.strip())
+        return dict(item.split("=") for item in out.stdout.split())
+    return run("draw", windows_path(exe), str(cycles)), run("exit", windows_path(exe))
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def linux_labels(x, window):
+    geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window))
+    left, top = int(geometry["X"]), int(geometry["Y"])
+    # Inside each number label's sunken border.
+    return [(left + 60 + 110 * column + 3, top + 90 + 3, 94, 44) for column in range(5)]
+
+
+def linux_launch(program):
+    launched = Launched([program], os.path.dirname(program))
+    window = wait_for_window(launched.pid, MAIN_TITLE)
+    time.sleep(0.5)
+    return launched, window
+
+
+def linux_draw(x, program, cycles):
+    launched, window = linux_launch(program)
+    try:
+        if cycles != 5:
+            # The wheel over the drop-down steps through the entries, one real change each.
+            xdotool("mousemove", "--window", window, *CYCLE_SELECTOR,
+                    "click", "--repeat", cycles // 5 - 1, "--delay", 60, 5)
+            time.sleep(0.5)
+        labels = linux_labels(x, window)
+        shown = [x.pixels(*label) for label in labels]
+        # Watched from before the click on: xdotool returns well after the click lands.
+        clicking = subprocess.Popen(["xdotool", "mousemove", "--window", str(window), *map(str, START), "click", "1"])
+        deadline = time.monotonic() + 11 * cycles + 60
+        first = None
+        draws, last_column, phases = 0, None, []
+        while launched.process.poll() is None:
+            now = time.monotonic()
+            if now > deadline:
+                sys.exit("the Linux draw did not end")
+            for column, label in enumerate(labels):
+                look = x.pixels(*label)
+                # A label all of one colour is the window going away at the end.
+                if look == shown[column] or look.count(look[:4]) * 4 == len(look):
+                    continue
+                shown[column] = look
+                if first is None:
+                    first = now
+                    x.request_close(window)  # queued behind START
+                if column == 0 and last_column in (None, 4):
+                    draws += 1
+                if column != last_column:
+                    phases.append(0)
+                phases[-1] += 1
+                last_column = column
+            time.sleep(0.0005)
+        end = time.monotonic()
+        clicking.wait()
+        if first is None:
+            sys.exit("the Linux program showed no number")
+        return {"draws": str(draws), "measured_ms": "%.1f" % (1000 * (end - first)),
+                "fewest_changes": str(min(phases))}
+    finally:
+        launched.stop()
+
+
+def linux_exit(x, program):
+    launched, window = linux_launch(program)
+    asked = time.monotonic()
+    x.request_close(window)
+    while launched.process.poll() is None:
+        time.sleep(0.0005)
+    ended = time.monotonic()
+    launched.stop()
+    return {"exit_ms": "%.1f" % (1000 * (ended - asked))}
+
+
+def pacing(one_run, cycles, runs):
+    """Median ratio of (measured - exit time) to the pauses, and the raw medians."""
+    ratios, measured, exits, draws = [], [], [], []
+    for _ in range(runs):
+        draw, ended = one_run(cycles)
+        if int(draw["fewest_changes"]) < cycles - 3:  # a few equal numbers in a row go unseen
+            sys.exit("the draw did not run %d cycles: %r" % (cycles, draw))
+        pauses = int(draw["draws"]) * cycles * 1000.0
+        took = float(draw["measured_ms"]) - float(ended["exit_ms"])
+        ratios.append(took / pauses)
+        measured.append(took)
+        exits.append(float(ended["exit_ms"]))
+        draws.append(int(draw["draws"]))
+    return {"ratio": statistics.median(ratios), "over_ms": statistics.median(
+        [m - d * cycles * 1000.0 for m, d in zip(measured, draws)]), "exit_ms": statistics.median(exits),
+        "draws": draws}
+
+
+# --- Generator ---------------------------------------------------------------------------
+
+def generator(binary, repetitions):
+    out = subprocess.run([binary, "--benchmark_repetitions=%d" % repetitions,
+                          "--benchmark_report_aggregates_only=true", "--benchmark_format=json"],
+                         capture_output=True, text=True, check=True).stdout
+    medians = {}
+    for entry in json.loads(out)["benchmarks"]:
+        if entry.get("aggregate_name") == "median":
+            scale = {"ns": 1.0, "us": 1e3, "ms": 1e6}[entry["time_unit"]]
+            medians[entry["run_name"]] = entry["cpu_time"] * scale
+    return medians
+
+
+# --- The table ------------------------------------------------------------------------------
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--windows-exe", required=True)
+    parser.add_argument("--minimal-win32", required=True)
+    parser.add_argument("--pace-probe", required=True)
+    parser.add_argument("--linux-program", required=True)
+    parser.add_argument("--minimal-qt", required=True)
+    parser.add_argument("--generator-bench", required=True)
+    parser.add_argument("--startup-runs", type=int, default=5)
+    parser.add_argument("--pacing-runs", type=int, default=3)
+    parser.add_argument("--idle-seconds", type=float, default=10.0)
+    args = parser.parse_args()
+    for name in ("windows_exe", "minimal_win32", "pace_probe", "linux_program", "minimal_qt", "generator_bench"):
+        setattr(args, name, os.path.abspath(getattr(args, name)))
+
+    x = X()
+    rows = []
+    status = lambda text: print("  " + text, file=sys.stderr, flush=True)
+
+    status("generator")
+    gen = generator(args.generator_bench, 5)
+
+    results = {}
+    builds = {
+        "Windows (Wine)": dict(program=args.windows_exe, minimal=args.minimal_win32,
+                               draw=lambda n: windows_pacing(args.pace_probe, args.windows_exe, n)),
+        "Linux (Qt)": dict(program=args.linux_program, minimal=args.minimal_qt,
+                           draw=lambda n: (linux_draw(x, args.linux_program, n), linux_exit(x, args.linux_program))),
+    }
+    for name, build in builds.items():
+        status(name + ": start-up")
+        startup = measure_startup(x, build["program"], build["minimal"], args.startup_runs)
+        status(name + ": idle and memory")
+        idle = measure_idle(build["program"], MAIN_TITLE, args.idle_seconds)
+        minimal_idle = measure_idle(build["minimal"], "minimal", 3.0)
+        status(name + ": draw pacing, 5 and 25 cycles, %d runs each" % args.pacing_runs)
+        paces = {n: pacing(build["draw"], n, args.pacing_runs) for n in (5, 25)}
+        results[name] = dict(startup=startup, idle=idle, minimal_rss=minimal_idle[2], paces=paces)
+
+    names = list(builds)
+    def cells(render):
+        return [render(results[name]) for name in names]
+
+    for n in (5, 25):
+        rows.append(["draw pacing, %d cycles: measured / pauses" % n] + cells(
+            lambda r: "%.4f (%+.0f ms; draws %s)" % (r["paces"][n]["ratio"], r["paces"][n]["over_ms"],
+                                                     ",".join(map(str, r["paces"][n]["draws"])))) + ["<= 1.005"])
+    rows.append(["end after a close request (taken off above)"] + cells(
+        lambda r: "%.1f ms" % r["paces"][5]["exit_ms"]) + ["-"])
+    rows.append(["start-up to painted window: program / minimal"] + cells(
+        lambda r: "%.2f (%.0f / %.0f ms)" % (r["startup"][0] / r["startup"][1], *r["startup"])) + ["<= 1.2"])
+    rows.append(["idle processor time over %.0f s" % args.idle_seconds] + cells(
+        lambda r: "%.1f ms" % r["idle"][0] + ("" if r["idle"][1] is None else " (+ wineserver %.1f ms)"
+                                              % r["idle"][1])) + ["0"])
+    rows.append(["peak resident memory: program / minimal"] + cells(
+        lambda r: "%.2f (%.1f / %.1f MiB)" % (r["idle"][2] / r["minimal_rss"], r["idle"][2] / 1024,
+                                                r["minimal_rss"] / 1024)) + ["-"])
+    rows.append(["executable size", "%.0f KiB (minimal window: %.0f KiB)" % (
+        os.path.getsize(args.windows_exe) / 1024, os.path.getsize(args.minimal_win32) / 1024),
+        "%.0f KiB (+ Qt 6 shared libraries)" % (os.path.getsize(args.linux_program) / 1024), "-"])
+    rows.append(["getnumber per call", "-", "%.0f ns" % gen["getnumber"], "-"])
+    rows.append(["Rnd per call: / getnumber", "-", "%.1f (%.0f ns)" % (gen["Rnd"] / gen["getnumber"], gen["Rnd"]),
+                 "-"])
+    rows.append(["one cycle's arithmetic: / its 100 ms pause", "-", "%.1e (%.1f us)" % (
+        gen["cycleNumber"] / 1e8, gen["cycleNumber"] / 1e3), "-"])
+
+    header = ["measure (medians)"] + names + ["goal"]
+    widths = [max(len(row[i]) for row in [header] + rows) for i in range(len(header))]
+    line = lambda row: "| " + " | ".join(cell.ljust(w) for cell, w in zip(row, widths)) + " |"
+    print(line(header))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for row in rows:
+        print(line(row))
+
+
+if __name__ == "__main__":
+    main()
