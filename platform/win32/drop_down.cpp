@@ -17,20 +17,25 @@ int closedHeight(HWND list) {
     return frame.bottom - frame.top;
 }
 
-// The closed field takes the height asked for; its text keeps the control's own font.
+// The closed field takes the height asked for; its text keeps the control's own
+// font. Measured, not computed: systems disagree on what the field height
+// includes, so one correction follows the first try.
 void setClosedHeight(HWND list, int height) {
-    const LRESULT field = SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    LRESULT field = SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
     if (field == CB_ERR) return;
-    SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + (height - closedHeight(list)));
+    for (int attempt = 0; attempt < 2 && closedHeight(list) != height; ++attempt) {
+        field += height - closedHeight(list);
+        SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
 }
 
-// A combo box's window height is its dropped height: room for every entry, no scrolling.
-void fitDroppedHeight(HWND list) {
+// A combo box's window height is its dropped height: room for ten entries, so
+// that the five never scroll; the list shrinks itself to the entries it has.
+void setDroppedHeight(HWND list) {
     RECT frame{};
     GetWindowRect(list, &frame);
-    const LRESULT count = SendMessageW(list, CB_GETCOUNT, 0, 0);
     const LRESULT entry = SendMessageW(list, CB_GETITEMHEIGHT, 0, 0);
-    const int dropped = closedHeight(list) + static_cast<int>(count * entry) + 2 * GetSystemMetrics(SM_CYEDGE);
+    const int dropped = closedHeight(list) + 10 * static_cast<int>(entry) + 2 * GetSystemMetrics(SM_CYEDGE);
     SetWindowPos(list, nullptr, 0, 0, frame.right - frame.left, dropped, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -39,7 +44,8 @@ void fitDroppedHeight(HWND list) {
 Gadget createDropDown(Rect rect, Gadget parent) {
     HWND list = win32::createChild(0, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, rect, parent,
                                    win32::kDropDownControl);
-    setClosedHeight(list, rect.height);
+    setDroppedHeight(list);
+    setClosedHeight(list, rect.height);  // last: some systems reset the field on a resize
     win32::rememberSelection(list, CB_ERR);
     return win32::toGadget(list);
 }
@@ -47,7 +53,6 @@ Gadget createDropDown(Rect rect, Gadget parent) {
 void addListEntry(Gadget list, std::u16string_view text, bool isDefault) {
     HWND control = win32::toHwnd(list);
     const LRESULT index = SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win32::wide(text).c_str()));
-    fitDroppedHeight(control);
     if (!isDefault || index < 0) return;
     // CB_SETCURSEL raises no notification, and the selection now counts as seen.
     SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);

@@ -1,0 +1,173 @@
+// START, watched from outside: the labels change on their beat, each new
+// number is on screen during the pause after it, and no number exceeds 90.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cwctype>
+#include <iostream>
+#include <optional>
+
+#include "program.h"
+#include "screen.h"
+#include "window_reading.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kColumns = 5;
+constexpr double kPauseMs[kColumns] = {100, 150, 200, 250, 300};
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Change {
+    double at;  // ms after START was pressed
+    std::wstring text;
+};
+
+struct ScreenCheck {
+    int column;
+    std::wstring text;
+    bool matches;
+};
+
+struct Watch {
+    std::vector<Change> changes[kColumns];
+    std::vector<ScreenCheck> screenChecks;
+    double endedAt = 0;  // when the process ended: the close request queued behind START was taken
+};
+
+// Polls the five labels every millisecond until the program ends. Half a
+// pause after each change the label's pixels are compared with the new text.
+Watch watchUntilExit(const Program& program, const std::vector<HWND>& labels, Clock::time_point pressed) {
+    Watch watch;
+    std::wstring last[kColumns];
+    struct Due {
+        std::wstring text;
+        double at;
+    };
+    std::optional<Due> due[kColumns];
+    for (int c = 0; c < kColumns; ++c) last[c] = textOf(labels[c]);
+    while (program.running() && msSince(pressed) < 600000) {
+        for (int c = 0; c < kColumns; ++c) {
+            const std::wstring text = textOf(labels[c]);
+            if (text.empty() || text == last[c]) continue;  // empty: the window is gone
+            last[c] = text;
+            watch.changes[c].push_back({msSince(pressed), text});
+            due[c] = Due{text, msSince(pressed) + kPauseMs[c] / 2};
+        }
+        for (int c = 0; c < kColumns; ++c) {
+            if (!due[c] || msSince(pressed) < due[c]->at) continue;
+            const Image shown = captureClientArea(labels[c]);
+            if (textOf(labels[c]) == due[c]->text) {
+                const Image expected =
+                    renderLikeLabel(due[c]->text, labelFont(), shown.width, shown.height, shown.pixels.at(0));
+                watch.screenChecks.push_back({c, due[c]->text, inkOf(shown) == inkOf(expected)});
+            }
+            due[c].reset();
+        }
+        Sleep(1);
+    }
+    watch.endedAt = msSince(pressed);
+    return watch;
+}
+
+// A label's changes fall into one run per draw, far apart: between two runs
+// of a column the other four columns take their turns.
+std::vector<std::vector<Change>> runsOf(const std::vector<Change>& changes, int cycles) {
+    std::vector<std::vector<Change>> runs;
+    for (const Change& change : changes) {
+        if (runs.empty() || change.at - runs.back().back().at > cycles * 350.0) runs.emplace_back();
+        runs.back().push_back(change);
+    }
+    return runs;
+}
+
+bool isNumberUpTo90(const std::wstring& text) {
+    if (text.empty() || text.size() > 2) return false;
+    for (wchar_t c : text)
+        if (!std::iswdigit(c)) return false;
+    return std::stoi(text) <= 90;
+}
+
+struct DrawCase {
+    const char* name;
+    int chosenEntry;  // -1: keep the entry selected at start
+    int cycles;
+};
+
+void PrintTo(const DrawCase& drawCase, std::ostream* out) { *out << drawCase.name; }
+
+class DrawTest : public ::testing::TestWithParam<DrawCase> {};
+
+TEST_P(DrawTest, AnimatesEachLabelCycleTimesOnItsBeatAndSettlesOnNumbersUpTo90) {
+    const int cycles = GetParam().cycles;
+    Program program(scratchDirectory());
+    const HWND main = program.mainWindow();
+    ASSERT_NE(main, nullptr);
+    const std::vector<HWND> gadgets = childrenOf(main);
+    ASSERT_EQ(gadgets.size(), 11u);
+    const std::vector<HWND> labels(gadgets.begin() + 1, gadgets.begin() + 6);
+    if (GetParam().chosenEntry >= 0) choose(gadgets[6], GetParam().chosenEntry);
+
+    // The close request waits in the queue until START is over, then ends the program.
+    const Clock::time_point pressed = Clock::now();
+    press(gadgets[7]);
+    requestClose(main);
+    const Watch watch = watchUntilExit(program, labels, pressed);
+    EXPECT_EQ(program.waitForExit(10s), std::optional<DWORD>(0));
+
+    std::vector<std::vector<Change>> runs[kColumns];
+    for (int c = 0; c < kColumns; ++c) runs[c] = runsOf(watch.changes[c], cycles);
+    const std::size_t draws = runs[0].size();
+    ASSERT_GE(draws, 1u) << "no label changed";
+    ASSERT_LE(draws, 11u);
+    for (int c = 0; c < kColumns; ++c) {
+        SCOPED_TRACE(testing::Message() << "column " << c + 1);
+        ASSERT_EQ(runs[c].size(), draws) << "every draw runs every column";
+        for (const std::vector<Change>& run : runs[c]) {
+            // Two equal numbers in a row look like one change, so fewer may be seen.
+            EXPECT_LE(run.size(), static_cast<std::size_t>(cycles));
+            EXPECT_GE(run.size(), static_cast<std::size_t>(cycles) / 2);
+            for (const Change& change : run) {
+                EXPECT_TRUE(isNumberUpTo90(change.text)) << "shown: " << std::string(change.text.begin(), change.text.end());
+                const double beats = (change.at - run.front().at) / kPauseMs[c];
+                EXPECT_NEAR(beats, std::round(beats), 0.35) << "a change off its column's beat";
+            }
+        }
+    }
+
+    // Exact count in the first draw, where every first change (from "0") is seen:
+    // a column's run lasts from its first change to the next column's first
+    // change, and on its beat that is cycles pauses long.
+    for (int c = 0; c < kColumns; ++c) {
+        SCOPED_TRACE(testing::Message() << "column " << c + 1);
+        const double start = runs[c][0].front().at;
+        const double next = c + 1 < kColumns ? runs[c + 1][0].front().at
+                            : draws > 1      ? runs[0][1].front().at
+                                             : watch.endedAt;
+        EXPECT_EQ(std::lround((next - start) / kPauseMs[c]), cycles) << "run of " << next - start << " ms";
+    }
+
+    ASSERT_GE(watch.screenChecks.size(), static_cast<std::size_t>(kColumns));
+    for (const ScreenCheck& check : watch.screenChecks)
+        EXPECT_TRUE(check.matches) << "column " << check.column + 1 << " did not show its new number during the pause";
+
+    const double asleep = static_cast<double>(draws) * cycles * 1000.0;
+    std::cout << "[ measured ] " << draws << " draw(s) of " << cycles << " cycles: START to the end of the program "
+              << watch.endedAt << " ms against " << asleep << " ms of pauses; " << watch.screenChecks.size()
+              << " screen checks\n";
+    RecordProperty("draw_ms", std::to_string(watch.endedAt));
+    EXPECT_GE(watch.endedAt, asleep);
+    EXPECT_LE(watch.endedAt, asleep + static_cast<double>(draws) * 500.0 + 1500.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartButton, DrawTest,
+                         ::testing::Values(DrawCase{"FiveCyclesAtStart", -1, 5}, DrawCase{"TenCyclesChosen", 1, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e

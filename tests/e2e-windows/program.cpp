@@ -1,0 +1,116 @@
+#include "program.h"
+
+#include <winternl.h>
+
+#include <thread>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+struct Search {
+    DWORD processId;
+    const std::wstring* title;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK matchTopLevel(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<Search*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hwnd, &owner);
+    if (owner != search->processId || !IsWindowVisible(hwnd)) return TRUE;
+    wchar_t text[256] = {};
+    InternalGetWindowText(hwnd, text, 256);
+    if (*search->title != text) return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
+}  // namespace
+
+Program::Program(const std::wstring& workDir) {
+    std::wstring commandLine = L"\"" ESTRAZIA_EXE L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    CreateProcessW(ESTRAZIA_EXE, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, workDir.c_str(), &startup,
+                   &info_);
+}
+
+Program::~Program() {
+    if (info_.hProcess == nullptr) return;
+    if (running()) {
+        TerminateProcess(info_.hProcess, 1);
+        WaitForSingleObject(info_.hProcess, 5000);
+    }
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+}
+
+bool Program::running() const {
+    return info_.hProcess != nullptr && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+HWND Program::waitForWindow(const std::wstring& title, std::chrono::milliseconds timeout) const {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline && running()) {
+        Search search{info_.dwProcessId, &title};
+        EnumWindows(matchTopLevel, reinterpret_cast<LPARAM>(&search));
+        if (search.found) {
+            // Answered only once the program waits for input again: its gadgets are built.
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutW(search.found, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+            return search.found;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return nullptr;
+}
+
+HWND Program::mainWindow() const { return waitForWindow(kMainTitle); }
+
+// 64-bit layout: PEB.ProcessParameters, then its CurrentDirectory.DosPath.
+std::wstring Program::currentDirectory() const {
+    constexpr std::size_t kProcessParametersInPeb = 0x20;
+    constexpr std::size_t kCurrentDirectoryInParameters = 0x38;
+    PROCESS_BASIC_INFORMATION basic{};
+    if (NtQueryInformationProcess(info_.hProcess, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0)
+        return {};
+    auto readRemote = [&](const void* address, void* into, std::size_t size) {
+        return ReadProcessMemory(info_.hProcess, address, into, size, nullptr) != 0;
+    };
+    char* parameters = nullptr;
+    UNICODE_STRING path{};
+    if (!readRemote(reinterpret_cast<char*>(basic.PebBaseAddress) + kProcessParametersInPeb, &parameters,
+                    sizeof parameters) ||
+        !readRemote(parameters + kCurrentDirectoryInParameters, &path, sizeof path))
+        return {};
+    std::wstring text(path.Length / sizeof(wchar_t), L'\0');
+    if (!readRemote(path.Buffer, text.data(), path.Length)) return {};
+    return text;
+}
+
+std::optional<DWORD> Program::waitForExit(std::chrono::milliseconds timeout) const {
+    if (WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD status = 0;
+    GetExitCodeProcess(info_.hProcess, &status);
+    return status;
+}
+
+std::wstring programDirectory() {
+    wchar_t full[MAX_PATH] = {};
+    wchar_t* name = nullptr;
+    GetFullPathNameW(ESTRAZIA_EXE, MAX_PATH, full, &name);
+    if (name != nullptr) *name = L'\0';
+    return full;
+}
+
+std::wstring scratchDirectory() {
+    wchar_t base[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, base);
+    for (unsigned n = GetTickCount();; ++n) {
+        std::wstring path = std::wstring(base) + L"estrazia-e2e-" + std::to_wstring(n);
+        if (CreateDirectoryW(path.c_str(), nullptr)) return path;
+    }
+}
+
+}  // namespace e2e

@@ -1,0 +1,49 @@
+// The program under test, started as a separate process the way a person starts it.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace e2e {
+
+using Clock = std::chrono::steady_clock;
+
+class Program {
+public:
+    // Starts estrazia.exe with workDir as its current directory.
+    explicit Program(const std::wstring& workDir);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    DWORD id() const { return info_.dwProcessId; }
+    HANDLE process() const { return info_.hProcess; }
+    bool running() const;
+
+    // The program's visible top-level window with this title, once it exists and
+    // the program waits for input again.
+    HWND waitForWindow(const std::wstring& title, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    HWND mainWindow() const;
+
+    // The process's current directory, read from its process parameters.
+    std::wstring currentDirectory() const;
+
+    // The exit status, or nothing if the process is still running after timeout.
+    std::optional<DWORD> waitForExit(std::chrono::milliseconds timeout) const;
+
+private:
+    PROCESS_INFORMATION info_{};
+};
+
+constexpr wchar_t kMainTitle[] = L" Vendral - Estrazia V1.0 - Aggiornamento Novembre 2008";
+
+// The folder that holds estrazia.exe, ending in a backslash.
+std::wstring programDirectory();
+
+// A fresh folder under the temporary directory, without any icon file in it.
+std::wstring scratchDirectory();
+
+}  // namespace e2e

@@ -1,0 +1,49 @@
+// What a person sees of a window, read from outside its process.
+#pragma once
+
+#include <windows.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Box {
+    long x, y, width, height;
+    friend bool operator==(const Box& a, const Box& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    }
+    friend std::ostream& operator<<(std::ostream& out, const Box& b) {
+        return out << b.x << "," << b.y << " " << b.width << "x" << b.height;
+    }
+};
+
+// Reads the text without waiting for the program, even while it sleeps in a draw.
+std::wstring textOf(HWND hwnd);
+std::wstring classOf(HWND hwnd);
+LONG styleOf(HWND hwnd);
+LONG exStyleOf(HWND hwnd);
+
+// Outer frame in screen coordinates.
+Box frameOf(HWND hwnd);
+// Position and size relative to the parent's client area.
+Box boxInParent(HWND child);
+
+// Direct children in creation order.
+std::vector<HWND> childrenOf(HWND parent);
+
+// The list entries of a drop-down, asked of the program itself.
+std::vector<std::wstring> entriesOf(HWND dropDown);
+// The text a control shows, asked of the program itself (a list shows its selection).
+std::wstring shownText(HWND control);
+// Paragraphs of a rich-text area, asked of the program itself.
+std::vector<std::wstring> linesOf(HWND textArea);
+
+void press(HWND button);
+// What a person's choice in the list does: select, then notify the parent.
+void choose(HWND dropDown, int index);
+void requestClose(HWND window);     // the close box, as WM_CLOSE
+void chooseCloseFromSystemMenu(HWND window);
+
+}  // namespace e2e
