@@ -103,7 +103,8 @@ TEST_F(WindowIcon, TheNewestWindowGetsTheIconsOfTheFile) {
 }
 
 TEST_F(WindowIcon, MissingOrBrokenFilesChangeNothing) {
-    write("broken.ico", QByteArray("\0\0\1\0\1\0 not an icon", 20));
+    static const char header[] = "\0\0\1\0\1\0 not an icon";  // an icon header, then no image
+    write("broken.ico", QByteArray(header, sizeof header - 1));
     write("empty.ico", QByteArray());
     const Gadget window = platform::createWindow(u"main", {10, 5, 200, 100});
 
