@@ -15,6 +15,9 @@ make --no-print-directory fuzz
 
 echo "== Windows build; unit and end-to-end tests under Wine"
 make --no-print-directory windows
+# A prefix of the tests' own: they stand in for the web browser there, and
+# ending its server at the close never touches a program started by hand.
+export WINEPREFIX="$PWD/build/wineprefix-test"
 source scripts/wine-env.sh
 (cd build/windows && ../../scripts/with-xvfb.sh ctest --output-on-failure)
 wineserver -k 2>/dev/null || true
