@@ -14,6 +14,19 @@ scripts/install-deps.sh core windows docs
 export WINEPREFIX="$PWD/build/wineprefix-docs"
 source scripts/wine-env.sh
 
+# Waits until two looks at the window, a second apart, find it unchanged.
+until_still() {
+    local before after
+    before=$(mktemp) after=$(mktemp)
+    for _ in $(seq 60); do
+        import -window root -crop 675x280+10+5 ppm:"$before"
+        sleep 1
+        import -window root -crop 675x280+10+5 ppm:"$after"
+        cmp -s "$before" "$after" && break
+    done
+    rm -f "$before" "$after"
+}
+
 shoot() {
     local title=" Vendral - Estrazia V1.0 - Aggiornamento Novembre 2008" pid
     wine explorer /desktop=estrazia,700x300 build/windows/estrazia.exe </dev/null >/dev/null 2>&1 &
@@ -27,14 +40,15 @@ shoot() {
         # START's centre: frame at 10,5, client area 3 px in and below the
         # 22-px caption, the button at 210,180 in it, 75 x 23.
         xdotool mousemove 260 218 click 1
-        sleep 7  # one draw of 5 cycles: 5 s of pauses, numbers settled
+        sleep 5  # one draw of 5 cycles sleeps 5 s; a redraw takes as long again
+        until_still
     fi
     mkdir -p docs
     import -window root -crop 675x280+10+5 +repage docs/screenshot.png
     wineserver -k 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 }
-export -f shoot
+export -f shoot until_still
 export draw
 scripts/with-xvfb.sh bash -c shoot
 echo "docs/screenshot.png: $(identify -format '%wx%h' docs/screenshot.png)"
