@@ -13,7 +13,8 @@ declare -A groups=(
 )
 
 wanted=()
-for group in "${@:-core windows linux}"; do
+[ $# -gt 0 ] || set -- core windows linux
+for group in "$@"; do
     for name in ${groups[$group]}; do wanted+=("$name"); done
 done
 
