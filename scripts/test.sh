@@ -26,3 +26,8 @@ echo "== Linux build; Qt realisation tests offscreen, end-to-end tests in Xvfb"
 make --no-print-directory linux
 cmake --build build/linux --target estrazia qt_realisation_tests
 (cd build/linux && ctest -L linux --output-on-failure)
+
+echo "== bad icon files beside both programs, in Xvfb (Windows under Wine)"
+scripts/with-xvfb.sh python3 tests/hardening/icon_files_test.py \
+    --windows build/windows/estrazia.exe --linux build/linux/estrazia
+wineserver -k 2>/dev/null || true
