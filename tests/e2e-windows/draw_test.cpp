@@ -1,5 +1,6 @@
 // START, watched from outside: the labels change on their beat, each new
-// number is on screen during the pause after it, and no number exceeds 90.
+// number is on screen during the pause after it, no number exceeds 90, the
+// system never finds the program hung, and input waits until START is over.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,12 +39,15 @@ struct Watch {
     std::vector<Change> changes[kColumns];
     std::vector<ScreenCheck> screenChecks;
     double endedAt = 0;  // when the process ended: the close request queued behind START was taken
+    int hungSightings = 0;  // times the system judged the main window not responding
 };
 
 // Polls the five labels every millisecond until the program ends. Half a
 // pause after each change the label's pixels are compared with the new text.
-Watch watchUntilExit(const Program& program, const std::vector<HWND>& labels, Clock::time_point pressed) {
+Watch watchUntilExit(const Program& program, HWND main, const std::vector<HWND>& labels,
+                     Clock::time_point pressed) {
     Watch watch;
+    double nextHungCheck = 0;
     std::wstring last[kColumns];
     struct Due {
         std::wstring text;
@@ -68,6 +72,10 @@ Watch watchUntilExit(const Program& program, const std::vector<HWND>& labels, Cl
                 watch.screenChecks.push_back({c, due[c]->text, inkOf(shown) == inkOf(expected)});
             }
             due[c].reset();
+        }
+        if (msSince(pressed) >= nextHungCheck) {
+            if (IsHungAppWindow(main)) ++watch.hungSightings;
+            nextHungCheck += 250;
         }
         Sleep(1);
     }
@@ -117,7 +125,7 @@ TEST_P(DrawTest, AnimatesEachLabelCycleTimesOnItsBeatAndSettlesOnNumbersUpTo90) 
     const Clock::time_point pressed = Clock::now();
     press(gadgets[7]);
     requestClose(main);
-    const Watch watch = watchUntilExit(program, labels, pressed);
+    const Watch watch = watchUntilExit(program, main, labels, pressed);
     EXPECT_EQ(program.waitForExit(10s), std::optional<DWORD>(0));
 
     std::vector<std::vector<Change>> runs[kColumns];
@@ -151,6 +159,9 @@ TEST_P(DrawTest, AnimatesEachLabelCycleTimesOnItsBeatAndSettlesOnNumbersUpTo90) 
                                              : watch.endedAt;
         EXPECT_EQ(std::lround((next - start) / kPauseMs[c]), cycles) << "run of " << next - start << " ms";
     }
+
+    // Painting during the pauses keeps the program answering the system, though it takes no input.
+    EXPECT_EQ(watch.hungSightings, 0);
 
     ASSERT_GE(watch.screenChecks.size(), static_cast<std::size_t>(kColumns));
     for (const ScreenCheck& check : watch.screenChecks)
