@@ -1,7 +1,7 @@
 # Every target installs what it lacks from Debian's archive first.
 CMAKE_GEN := -G Ninja
 
-.PHONY: run run-windows test unit fuzz bench windows linux install clean
+.PHONY: run run-windows test unit fuzz bench package windows linux install clean
 
 PREFIX ?= /usr/local
 
@@ -32,6 +32,10 @@ fuzz:
 # Both programs measured against their yardsticks: one table (about six minutes).
 bench:
 	scripts/bench.sh
+
+# dist/estrazia-VERSION-windows-x64.zip and dist/estrazia_VERSION_amd64.deb, checked.
+package:
+	scripts/package.sh
 
 # The Windows program and its tests, cross-built: build/windows/estrazia.exe
 windows:

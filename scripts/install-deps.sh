@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, from Debian's archive, whatever the named parts of the build lack.
-# Usage: scripts/install-deps.sh [core] [windows] [linux] [fuzz] [bench] [docs]
+# Usage: scripts/install-deps.sh [core] [windows] [linux] [fuzz] [bench] [package] [docs]
 set -euo pipefail
 
 declare -A groups=(
@@ -9,6 +9,7 @@ declare -A groups=(
     [linux]="qt6-base-dev libgl-dev xvfb xauth x11-utils xdotool python3 dbus-daemon at-spi2-core systemd"
     [fuzz]="clang-14 libclang-rt-14-dev"
     [bench]="libbenchmark-dev python3 xdotool"
+    [package]="dpkg-dev desktop-file-utils unzip python3 xvfb xauth xdotool"
     [docs]="imagemagick xdotool"
 )
 

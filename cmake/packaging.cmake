@@ -1,0 +1,32 @@
+# Packages, all named and versioned from the one project() version:
+#   Windows build: estrazia-VERSION-windows-x64.zip with the program, its icon and LEGGIMI.txt;
+#   Linux build:   estrazia_VERSION_amd64.deb from the Qt program's own install rules.
+# scripts/package.sh runs cpack in each build directory.
+set(CPACK_PACKAGE_NAME estrazia)
+set(CPACK_PACKAGE_VENDOR "Vendral")
+set(CPACK_PACKAGE_CONTACT "Vendral <estrazia@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Cinque numeri per la ruota di Roma del Lotto")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Estrazia suggerisce cinque numeri per la ruota di Roma del Lotto con un'estrazione animata.")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+    # Everything at the top of the archive, as a person unzips it beside the program.
+    install(TARGETS estrazia RUNTIME DESTINATION .)
+    install(FILES ${PROJECT_SOURCE_DIR}/assets/xico.ico DESTINATION .)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/LEGGIMI.txt.in ${CMAKE_BINARY_DIR}/LEGGIMI.txt
+                   @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_BINARY_DIR}/LEGGIMI.txt DESTINATION .)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows-x64)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+elseif(ESTRAZIA_QT)
+    set(CPACK_GENERATOR DEB)
+    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_SECTION games)
+    # The Qt runtime packages and the C++ runtime, from what the program links against.
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+
+include(CPack)

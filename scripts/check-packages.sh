@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Checks the two packages: the archive holds exactly the program, its icon and
+# LEGGIMI.txt; the .deb has its version, its Qt dependencies and its files, and
+# the program unpacked from it into a throwaway root starts in Xvfb and ends
+# with status 0 on END. With --install it is also installed with apt-get,
+# started as `estrazia` from PATH, ended, and removed again.
+# Usage: check-packages.sh WINDOWS.zip LINUX.deb [--install]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+zip_file=$1
+deb_file=$2
+install=${3:-}
+version=$(sed -n 's/^project(estrazia VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+fail() { echo "package check failed: $*"; exit 1; }
+
+python3 - "$zip_file" <<'PY'
+import sys, zipfile
+names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
+if names != ["LEGGIMI.txt", "estrazia.exe", "xico.ico"]:
+    sys.exit("package check failed: the archive holds %s" % names)
+archive = zipfile.ZipFile(sys.argv[1])
+if archive.read("estrazia.exe")[:2] != b"MZ":
+    sys.exit("package check failed: estrazia.exe is no Windows program")
+if b"\r\n" not in archive.read("LEGGIMI.txt"):
+    sys.exit("package check failed: LEGGIMI.txt lacks Windows line ends")
+PY
+unzip -p "$zip_file" LEGGIMI.txt | grep -q "Estrazia $version " || fail "LEGGIMI.txt does not name version $version"
+echo "ok: $zip_file holds estrazia.exe, xico.ico and LEGGIMI.txt"
+
+[ "$(dpkg-deb -f "$deb_file" Package)" = estrazia ] || fail "the .deb is not named estrazia"
+[ "$(dpkg-deb -f "$deb_file" Version)" = "$version" ] || fail "the .deb is not version $version"
+depends=$(dpkg-deb -f "$deb_file" Depends)
+for needed in libqt6widgets6 libqt6gui6 libqt6core6; do
+    [[ "$depends" == *"$needed"* ]] || fail "the .deb does not depend on $needed: $depends"
+done
+echo "ok: $deb_file is estrazia $version, Depends: $depends"
+
+dpkg -x "$deb_file" "$root"
+for file in usr/libexec/estrazia/estrazia usr/libexec/estrazia/xico.ico usr/share/applications/estrazia.desktop \
+            usr/share/icons/hicolor/32x32/apps/estrazia.png; do
+    [ -f "$root/$file" ] || fail "the .deb lacks /$file"
+done
+[ -L "$root/usr/bin/estrazia" ] && [ -x "$root/usr/bin/estrazia" ] || fail "/usr/bin/estrazia is no link to the program"
+desktop-file-validate "$root/usr/share/applications/estrazia.desktop" || fail "the desktop entry is not valid"
+echo "ok: the .deb installs the program, its icon, its menu icons and its desktop entry"
+
+# Starts the program, waits for its main window, presses END: the exit status.
+start_and_end() {
+    scripts/with-xvfb.sh python3 - "$1" <<'PY'
+import subprocess, sys, time
+title = " Vendral - Estrazia V1.0 - Aggiornamento Novembre 2008"
+program = subprocess.Popen([sys.argv[1]], cwd="/", stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+window = []
+for _ in range(300):
+    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid), "--name",
+                             "^%s$" % title], capture_output=True, text=True).stdout.split()
+    if window or program.poll() is not None:
+        break
+    time.sleep(0.05)
+if not window:
+    program.kill()
+    sys.exit("no main window")
+time.sleep(0.5)
+subprocess.run(["xdotool", "mousemove", "--window", window[0], "547", "191", "click", "1"])
+sys.exit(program.wait(timeout=15))
+PY
+}
+
+start_and_end "$root/usr/bin/estrazia" || fail "the unpacked program did not start and end with status 0"
+echo "ok: the program unpacked from the .deb starts and ends with status 0 on END"
+
+if [ "$install" = --install ]; then
+    apt-get install -y -qq "$(realpath "$deb_file")" >/dev/null
+    start_and_end "$(command -v estrazia)" || fail "the installed estrazia did not start and end with status 0"
+    apt-get remove -y -qq estrazia >/dev/null
+    echo "ok: apt-get installs the .deb; estrazia starts from PATH and ends with status 0; removed again"
+fi
