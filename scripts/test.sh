@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh core windows linux fuzz
+scripts/install-deps.sh core windows linux fuzz package
 
 echo "== unit tests, native, ASan + UBSan"
 make --no-print-directory unit
@@ -26,6 +26,9 @@ echo "== Linux build; Qt realisation tests offscreen, end-to-end tests in Xvfb"
 make --no-print-directory linux
 cmake --build build/linux --target estrazia qt_realisation_tests
 (cd build/linux && ctest -L linux --output-on-failure)
+
+echo "== packages: made and checked"
+make --no-print-directory package
 
 echo "== bad icon files beside both programs, in Xvfb (Windows under Wine)"
 scripts/with-xvfb.sh python3 tests/hardening/icon_files_test.py \
