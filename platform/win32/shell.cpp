@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "platform/win32/icon_file.h"
 
 namespace platform {
 
@@ -14,7 +15,7 @@ void openWebAddress(std::string_view address) {
 
 void setActiveWindowIcon(const char* iconFile) {
     HWND window = GetActiveWindow();
-    HICON icon = ExtractIconA(GetModuleHandleW(nullptr), iconFile, 0);
+    HICON icon = win32::iconFileIsSound(iconFile) ? ExtractIconA(GetModuleHandleW(nullptr), iconFile, 0) : nullptr;
     // ExtractIcon answers 1, not an icon, for a file that holds no icons at all.
     const bool isIcon = reinterpret_cast<std::uintptr_t>(icon) > 1;
     if (window != nullptr && isIcon) SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
