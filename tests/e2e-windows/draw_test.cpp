@@ -140,9 +140,13 @@ TEST_P(DrawTest, AnimatesEachLabelCycleTimesOnItsBeatAndSettlesOnNumbersUpTo90) 
             // Two equal numbers in a row look like one change, so fewer may be seen.
             EXPECT_LE(run.size(), static_cast<std::size_t>(cycles));
             EXPECT_GE(run.size(), static_cast<std::size_t>(cycles) / 2);
-            for (const Change& change : run) {
-                EXPECT_TRUE(isNumberUpTo90(change.text)) << "shown: " << std::string(change.text.begin(), change.text.end());
-                const double beats = (change.at - run.front().at) / kPauseMs[c];
+            for (std::size_t i = 0; i < run.size(); ++i) {
+                const std::wstring& text = run[i].text;
+                EXPECT_TRUE(isNumberUpTo90(text)) << "shown: " << std::string(text.begin(), text.end());
+                if (i == 0) continue;
+                // Whole pauses apart: one, or more when equal numbers followed each other.
+                const double beats = (run[i].at - run[i - 1].at) / kPauseMs[c];
+                EXPECT_GE(std::lround(beats), 1);
                 EXPECT_NEAR(beats, std::round(beats), 0.35) << "a change off its column's beat";
             }
         }
@@ -168,9 +172,10 @@ TEST_P(DrawTest, AnimatesEachLabelCycleTimesOnItsBeatAndSettlesOnNumbersUpTo90) 
         EXPECT_TRUE(check.matches) << "column " << check.column + 1 << " did not show its new number during the pause";
 
     const double asleep = static_cast<double>(draws) * cycles * 1000.0;
-    std::cout << "[ measured ] " << draws << " draw(s) of " << cycles << " cycles: START to the end of the program "
-              << watch.endedAt << " ms against " << asleep << " ms of pauses; " << watch.screenChecks.size()
-              << " screen checks\n";
+    std::cout << "[ measured ] " << draws << " draw(s) of " << cycles << " cycles against " << asleep
+              << " ms of pauses: last number shown at " << watch.changes[kColumns - 1].back().at
+              << " ms (its pause follows), program ended at " << watch.endedAt << " ms; "
+              << watch.screenChecks.size() << " screen checks\n";
     RecordProperty("draw_ms", std::to_string(watch.endedAt));
     EXPECT_GE(watch.endedAt, asleep);
     EXPECT_LE(watch.endedAt, asleep + static_cast<double>(draws) * 500.0 + 1500.0);
