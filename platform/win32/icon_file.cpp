@@ -1,8 +1,9 @@
 #include "platform/win32/icon_file.h"
 
+#include <windows.h>
+
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 namespace platform::win32 {
@@ -25,15 +26,26 @@ struct Bytes {
 
 enum class Read { Whole, Unopened, TooLarge };
 
+// Win32 file calls rather than streams: they keep the static program small.
 Read readWhole(const char* file, Bytes& bytes) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) return Read::Unopened;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return Read::Unopened;
-    if (static_cast<std::uint64_t>(size) > kLargestIconFile) return Read::TooLarge;
-    bytes.data.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    return in.read(reinterpret_cast<char*>(bytes.data.data()), size) ? Read::Whole : Read::Unopened;
+    HANDLE handle = CreateFileA(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return Read::Unopened;
+    Read result = Read::Unopened;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(handle, &size)) {
+        const auto length = static_cast<std::uint64_t>(size.QuadPart);
+        if (length > kLargestIconFile) {
+            result = Read::TooLarge;
+        } else {
+            bytes.data.resize(static_cast<std::size_t>(length));
+            DWORD got = 0;
+            if (ReadFile(handle, bytes.data.data(), static_cast<DWORD>(length), &got, nullptr) && got == length)
+                result = Read::Whole;
+        }
+    }
+    CloseHandle(handle);
+    return result;
 }
 
 // A bitmap image: header, colour table, colour rows and mask rows all inside its bytes.
