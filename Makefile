@@ -29,7 +29,7 @@ unit:
 fuzz:
 	scripts/fuzz.sh
 
-# Both programs measured against their yardsticks: one table (about six minutes).
+# Both programs measured against their yardsticks: one table (about seven minutes).
 bench:
 	scripts/bench.sh
 

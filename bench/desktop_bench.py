@@ -94,6 +94,9 @@ def xdotool(*args):
 
 def similar(image, reference, row_bytes, tile=64):
     """Share of equal tiles: tolerates a caret or focus frame drawn later."""
+    rows = range(0, len(reference), row_bytes)
+    if sum(image[at:at + row_bytes] == reference[at:at + row_bytes] for at in rows) < 0.5 * len(rows):
+        return 0.0  # far from it: answered quickly, so polling stays fine-grained
     equal = total = 0
     for row in range(0, len(reference), row_bytes):
         for at in range(row, row + row_bytes, tile):
@@ -183,7 +186,7 @@ def startup_ms(x, program, reference):
         while time.monotonic() - began < 30.0:
             if similar(x.pixels(*FRAME), reference, row_bytes) >= 0.99:
                 return 1000.0 * (time.monotonic() - began)
-            time.sleep(0.002)
+            time.sleep(0.0005)
         sys.exit("%s never showed its settled window" % program)
     finally:
         launched.stop()
@@ -345,7 +348,7 @@ def main():
     parser.add_argument("--linux-program", required=True)
     parser.add_argument("--minimal-qt", required=True)
     parser.add_argument("--generator-bench", required=True)
-    parser.add_argument("--startup-runs", type=int, default=5)
+    parser.add_argument("--startup-runs", type=int, default=11)
     parser.add_argument("--pacing-runs", type=int, default=3)
     parser.add_argument("--idle-seconds", type=float, default=10.0)
     args = parser.parse_args()
@@ -371,10 +374,10 @@ def main():
         startup = measure_startup(x, build["program"], build["minimal"], args.startup_runs)
         status(name + ": idle and memory")
         idle = measure_idle(build["program"], MAIN_TITLE, args.idle_seconds)
-        minimal_idle = measure_idle(build["minimal"], "minimal", 3.0)
+        minimal_idle = measure_idle(build["minimal"], "minimal", args.idle_seconds)
         status(name + ": draw pacing, 5 and 25 cycles, %d runs each" % args.pacing_runs)
         paces = {n: pacing(build["draw"], n, args.pacing_runs) for n in (5, 25)}
-        results[name] = dict(startup=startup, idle=idle, minimal_rss=minimal_idle[2], paces=paces)
+        results[name] = dict(startup=startup, idle=idle, minimal_idle=minimal_idle, paces=paces)
 
     names = list(builds)
     def cells(render):
@@ -389,11 +392,12 @@ def main():
     rows.append(["start-up to painted window: program / minimal"] + cells(
         lambda r: "%.2f (%.0f / %.0f ms)" % (r["startup"][0] / r["startup"][1], *r["startup"])) + ["<= 1.2"])
     rows.append(["idle processor time over %.0f s" % args.idle_seconds] + cells(
-        lambda r: "%.1f ms" % r["idle"][0] + ("" if r["idle"][1] is None else " (+ wineserver %.1f ms)"
-                                              % r["idle"][1])) + ["0"])
+        lambda r: "%.1f ms" % r["idle"][0] + ("" if r["idle"][1] is None else
+                                              " (wineserver %.0f ms; with the minimal window %.0f ms)"
+                                              % (r["idle"][1], r["minimal_idle"][1]))) + ["0"])
     rows.append(["peak resident memory: program / minimal"] + cells(
-        lambda r: "%.2f (%.1f / %.1f MiB)" % (r["idle"][2] / r["minimal_rss"], r["idle"][2] / 1024,
-                                                r["minimal_rss"] / 1024)) + ["-"])
+        lambda r: "%.2f (%.1f / %.1f MiB)" % (r["idle"][2] / r["minimal_idle"][2], r["idle"][2] / 1024,
+                                                r["minimal_idle"][2] / 1024)) + ["-"])
     rows.append(["executable size", "%.0f KiB (minimal window: %.0f KiB)" % (
         os.path.getsize(args.windows_exe) / 1024, os.path.getsize(args.minimal_win32) / 1024),
         "%.0f KiB (+ Qt 6 shared libraries)" % (os.path.getsize(args.linux_program) / 1024), "-"])
