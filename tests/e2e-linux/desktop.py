@@ -220,6 +220,11 @@ class Program:
     def running(self):
         return self.process.poll() is None
 
+    def output(self):
+        self._log.flush()
+        with open(self._log.name, "rb") as log:
+            return log.read().decode(errors="replace")
+
     def wait(self, timeout=10.0):
         return self.process.wait(timeout=timeout)
 

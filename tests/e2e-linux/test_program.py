@@ -42,7 +42,13 @@ class ProgramTest(unittest.TestCase):
         # Started from elsewhere: the program must find its icon beside itself.
         program = desktop.Program(executable, cwd=self.scratch, browser_record=self.browser_record)
         self.addCleanup(program.stop)
-        self.main = desktop.wait_for_windows(program.pid, desktop.pattern(MAIN_TITLE))[0]
+        # A first start on a fresh machine also starts the accessibility
+        # registry and fills caches: allow it more than a warm start needs.
+        try:
+            self.main = desktop.wait_for_windows(program.pid, desktop.pattern(MAIN_TITLE), timeout=30.0)[0]
+        except AssertionError as failure:
+            raise AssertionError("%s; running: %s; program output: %r"
+                                 % (failure, program.running(), program.output())) from None
         return program
 
     def assertEndsWithStatusZero(self, program):
