@@ -18,10 +18,9 @@ void servicePaintAndSentMessages() {
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT)) DispatchMessageW(&message);
 }
 
-DWORD wholeMillisecondsUntil(Clock::time_point deadline) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
-}
+// The message wait tends to wake a millisecond or so late: it sleeps one
+// millisecond short, and the rest of the pause is yielded away up to the deadline.
+constexpr std::chrono::milliseconds kWaitSlack{1};
 
 }  // namespace
 
@@ -33,9 +32,13 @@ void sleepMilliseconds(std::uint32_t ms) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         servicePaintAndSentMessages();
-        const DWORD left = wholeMillisecondsUntil(deadline);
-        if (left == 0) return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_PAINT | QS_SENDMESSAGE);
+        const auto left = std::chrono::floor<std::chrono::milliseconds>(deadline - Clock::now());
+        if (Clock::now() >= deadline) return;
+        if (left > kWaitSlack)
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>((left - kWaitSlack).count()),
+                                      QS_PAINT | QS_SENDMESSAGE);
+        else
+            Sleep(0);
     }
 }
 
