@@ -22,7 +22,7 @@ if at < 0:
 ms, ls = struct.unpack_from("<II", data, at + 8)
 shown = "%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16)
 if shown != sys.argv[2]:
-    sys.exit("estrazia.exe says version %s, the project is %s: change estrazia.rc" % (shown, sys.argv[2]))
+    sys.exit("estrazia.exe says version %s, the project is %s" % (shown, sys.argv[2]))
 PY
 
 (cd build/windows && cpack -G ZIP -B package >/dev/null)
