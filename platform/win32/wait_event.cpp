@@ -13,6 +13,8 @@ Event waitEvent() {
         if (auto event = win32::popEvent()) return *event;
         MSG message;
         if (GetMessageW(&message, nullptr, 0, 0) <= 0) continue;
+        // Tab, Shift+Tab and the arrow keys move between gadgets as in any dialog.
+        if (IsDialogMessageW(GetAncestor(message.hwnd, GA_ROOT), &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
