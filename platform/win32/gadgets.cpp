@@ -25,7 +25,7 @@ Gadget createButton(std::u16string_view caption, Rect rect, Gadget parent) {
 }
 
 Gadget createTextArea(Rect rect, Gadget parent) {
-    const DWORD style = WS_TABSTOP | ES_MULTILINE | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL;
+    const DWORD style = WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL;
     HWND area = createChild(WS_EX_CLIENTEDGE, MSFTEDIT_CLASS, L"", style, rect, parent, win32::kPassiveControl);
     // A target line width of 1 turns word wrap off: long lines scroll sideways.
     SendMessageW(area, EM_SETTARGETDEVICE, 0, 1);

@@ -11,7 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-enum MainGadget { kCycleSelector = 6, kStartButton = 7, kEndButton = 10 };
+enum MainGadget { kCycleSelector = 6, kStartButton = 7, kHelpButton = 8, kEndButton = 10 };
 
 // The gadget with the keyboard focus in the program's window thread.
 HWND focusOf(HWND window) {
@@ -55,6 +55,30 @@ TEST(Keyboard, TabWalksTheGadgetsAndSpaceOnEndQuits) {
     for (std::size_t label = 0; label < 6; ++label) EXPECT_FALSE(visited.count(gadgets[label])) << label;
 
     postKey(focus, VK_SPACE);
+    EXPECT_EQ(program.waitForExit(10s), std::optional<DWORD>(0));
+}
+
+// Keyboard navigation must not take Enter away from the text area.
+TEST(Keyboard, EnterInTheHelpTextStartsANewLine) {
+    Program program(scratchDirectory());
+    const HWND window = program.mainWindow();
+    ASSERT_NE(window, nullptr);
+    press(childrenOf(window)[kHelpButton]);
+    const HWND help = program.waitForWindow(L"Help");
+    ASSERT_NE(help, nullptr);
+    const HWND area = childrenOf(help).at(0);
+    const std::size_t before = linesOf(area).size();
+
+    PostMessageW(area, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(area, WM_CHAR, L'\r', 1);
+    PostMessageW(area, WM_KEYUP, VK_RETURN, 0xC0000001);
+    const auto deadline = Clock::now() + 5s;
+    while (linesOf(area).size() == before && Clock::now() < deadline) Sleep(10);
+    EXPECT_EQ(linesOf(area).size(), before + 1);
+    EXPECT_TRUE(IsWindow(help)) << "Enter must not close or press anything";
+
+    requestClose(window);  // closes only the help window
+    press(childrenOf(window)[kEndButton]);
     EXPECT_EQ(program.waitForExit(10s), std::optional<DWORD>(0));
 }
 
