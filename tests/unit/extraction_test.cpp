@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <deque>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,9 @@ struct ProductCase {
     std::int32_t first;
     std::int32_t second;
     std::int64_t magnitude;
+    friend std::ostream& operator<<(std::ostream& out, const ProductCase& c) {
+        return out << c.first << " x " << c.second << " -> " << c.magnitude;
+    }
 };
 
 class Product : public ::testing::TestWithParam<ProductCase> {};
@@ -116,6 +120,11 @@ struct ReduceCase {
     std::int64_t candidate;
     std::vector<int> divisors;
     std::int64_t result;
+    friend std::ostream& operator<<(std::ostream& out, const ReduceCase& c) {
+        out << c.candidate << " /";
+        for (int divisor : c.divisors) out << ' ' << divisor;
+        return out << " -> " << c.result;
+    }
 };
 
 class Reduce : public ::testing::TestWithParam<ReduceCase> {};

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "draw/trandom.h"
 #include "test_support.h"
@@ -15,6 +16,9 @@ using testing_support::ScriptedSource;
 struct TextRuleCase {
     double value;
     std::int32_t expected;
+    friend std::ostream& operator<<(std::ostream& out, const TextRuleCase& c) {
+        return out << c.value << " -> " << c.expected;
+    }
 };
 
 class TextRule : public ::testing::TestWithParam<TextRuleCase> {};
