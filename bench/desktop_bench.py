@@ -19,7 +19,6 @@ its yardstick, with the absolute values beside it:
   (and of wineserver for the Windows program); peak resident memory (VmHWM).
 """
 import argparse
-import ctypes
 import json
 import os
 import statistics
@@ -27,82 +26,23 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+import x11  # noqa: E402
+
 MAIN_TITLE = " Vendral - Estrazia V1.0 - Aggiornamento Novembre 2008"
 FRAME = (10, 5, 675, 280)  # where both the program and the minimal windows sit
 START, CYCLE_SELECTOR = (247, 191), (120, 191)  # client-area points of the Linux window
 
 
-# --- X server: pixels and close requests ------------------------------------
-
-class X:
-    def __init__(self):
-        self.lib = ctypes.CDLL("libX11.so.6")
-        self.lib.XOpenDisplay.restype = ctypes.c_void_p
-        self.lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.lib.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        self.lib.XGetImage.restype = ctypes.c_void_p
-        self.lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        self.lib.XInternAtom.restype = ctypes.c_ulong
-        self.lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        self.lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                        ctypes.c_void_p]
-        self.lib.XFlush.argtypes = [ctypes.c_void_p]
-        self.lib.XFree.argtypes = [ctypes.c_void_p]
-        self.display = self.lib.XOpenDisplay(None)
-        if not self.display:
-            sys.exit("no X display")
-        self.root = self.lib.XDefaultRootWindow(self.display)
-
-    def pixels(self, x, y, width, height):
-        class Image(ctypes.Structure):
-            _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                        ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
-                        ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
-                        ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
-                        ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
-        image = self.lib.XGetImage(self.display, self.root, x, y, width, height, 0xFFFFFFFF, 2)  # ZPixmap
-        header = Image.from_address(image)
-        data = ctypes.string_at(header.data, header.bytes_per_line * header.height)
-        self.lib.XFree(header.data)
-        self.lib.XFree(image)
-        return data
-
-    def request_close(self, window):
-        """What a window manager sends when the close box is pressed."""
-        class ClientMessage(ctypes.Structure):
-            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-        class Event(ctypes.Union):
-            _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-        event = Event()
-        event.xclient.type = 33  # ClientMessage
-        event.xclient.window = window
-        event.xclient.message_type = self.lib.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
-        event.xclient.format = 32
-        event.xclient.data[0] = self.lib.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
-        self.lib.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
-        self.lib.XFlush(self.display)
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True).stdout.split()
-
+# --- Screen looks ---------------------------------------------------------------
 
 def similar(image, reference, row_bytes, tile=64):
     """Share of equal tiles: tolerates a caret or focus frame drawn later."""
     rows = range(0, len(reference), row_bytes)
     if sum(image[at:at + row_bytes] == reference[at:at + row_bytes] for at in rows) < 0.5 * len(rows):
         return 0.0  # far from it: answered quickly, so polling stays fine-grained
-    equal = total = 0
-    for row in range(0, len(reference), row_bytes):
-        for at in range(row, row + row_bytes, tile):
-            total += 1
-            equal += image[at:at + tile] == reference[at:at + tile]
-    return equal / total
+    return x11.equal_tiles(image, reference, row_bytes, tile)
 
 
 # --- Processes -----------------------------------------------------------------
@@ -154,37 +94,27 @@ def command_for(program):
     return ["wine", program] if program.endswith(".exe") else [program]
 
 
-def wait_for_window(pid, title, timeout=30.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        found = xdotool("search", "--onlyvisible", "--pid", pid, "--name", "^%s$" % title)
-        if found:
-            return int(found[0])
-        time.sleep(0.02)
-    sys.exit("no window titled %r" % title)
-
-
 # --- Start-up --------------------------------------------------------------------
 
-def settled_look(x, program):
+def settled_look(program):
     launched = Launched(command_for(program), os.path.dirname(program))
     time.sleep(4.0)
-    look = x.pixels(*FRAME)
+    look = x11.screen_pixels(*FRAME)
     launched.stop()
     time.sleep(1.0)
     return look
 
 
-def startup_ms(x, program, reference):
+def startup_ms(program, reference):
     row_bytes = len(reference) // FRAME[3]
-    before = x.pixels(*FRAME)
+    before = x11.screen_pixels(*FRAME)
     if similar(before, reference, row_bytes) > 0.5:
         sys.exit("the screen still shows a window where the next one will appear")
     began = time.monotonic()
     launched = Launched(command_for(program), os.path.dirname(program))
     try:
         while time.monotonic() - began < 30.0:
-            if similar(x.pixels(*FRAME), reference, row_bytes) >= 0.99:
+            if similar(x11.screen_pixels(*FRAME), reference, row_bytes) >= 0.99:
                 return 1000.0 * (time.monotonic() - began)
             time.sleep(0.0005)
         sys.exit("%s never showed its settled window" % program)
@@ -193,12 +123,12 @@ def startup_ms(x, program, reference):
         time.sleep(1.0)
 
 
-def measure_startup(x, program, minimal, runs):
-    references = {p: settled_look(x, p) for p in (program, minimal)}
+def measure_startup(program, minimal, runs):
+    references = {p: settled_look(p) for p in (program, minimal)}
     timings = {program: [], minimal: []}
     for _ in range(runs):  # interleaved, so that both meet the same noise
         for p in (program, minimal):
-            timings[p].append(startup_ms(x, p, references[p]))
+            timings[p].append(startup_ms(p, references[p]))
     return statistics.median(timings[program]), statistics.median(timings[minimal])
 
 
@@ -207,7 +137,7 @@ def measure_startup(x, program, minimal, runs):
 def measure_idle(program, title, seconds):
     launched = Launched(command_for(program), os.path.dirname(program))
     try:
-        wait_for_window(launched.pid, title)
+        x11.wait_for_windows(launched.pid, title, timeout=30.0)
         time.sleep(2.0)
         server = wineserver_pid() if program.endswith(".exe") else None
         cpu_before = cpu_ns(launched.pid)
@@ -236,30 +166,29 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def linux_labels(x, window):
-    geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window))
-    left, top = int(geometry["X"]), int(geometry["Y"])
+def linux_labels(window):
+    left, top, _, _ = x11.geometry(window)
     # Inside each number label's sunken border.
     return [(left + 60 + 110 * column + 3, top + 90 + 3, 94, 44) for column in range(5)]
 
 
 def linux_launch(program):
     launched = Launched([program], os.path.dirname(program))
-    window = wait_for_window(launched.pid, MAIN_TITLE)
+    [window] = x11.wait_for_windows(launched.pid, MAIN_TITLE, timeout=30.0)
     time.sleep(0.5)
     return launched, window
 
 
-def linux_draw(x, program, cycles):
+def linux_draw(program, cycles):
     launched, window = linux_launch(program)
     try:
         if cycles != 5:
             # The wheel over the drop-down steps through the entries, one real change each.
-            xdotool("mousemove", "--window", window, *CYCLE_SELECTOR,
-                    "click", "--repeat", cycles // 5 - 1, "--delay", 60, 5)
+            x11.xdotool("mousemove", "--window", window, *CYCLE_SELECTOR,
+                        "click", "--repeat", cycles // 5 - 1, "--delay", 60, 5)
             time.sleep(0.5)
-        labels = linux_labels(x, window)
-        shown = [x.pixels(*label) for label in labels]
+        labels = linux_labels(window)
+        shown = [x11.screen_pixels(*label) for label in labels]
         # Watched from before the click on: xdotool returns well after the click lands.
         clicking = subprocess.Popen(["xdotool", "mousemove", "--window", str(window), *map(str, START), "click", "1"])
         deadline = time.monotonic() + 11 * cycles + 60
@@ -270,14 +199,14 @@ def linux_draw(x, program, cycles):
             if now > deadline:
                 sys.exit("the Linux draw did not end")
             for column, label in enumerate(labels):
-                look = x.pixels(*label)
+                look = x11.screen_pixels(*label)
                 # A label all of one colour is the window going away at the end.
                 if look == shown[column] or look.count(look[:4]) * 4 == len(look):
                     continue
                 shown[column] = look
                 if first is None:
                     first = now
-                    x.request_close(window)  # queued behind START
+                    x11.request_close(window)  # queued behind START
                 if column == 0 and last_column in (None, 4):
                     draws += 1
                 if column != last_column:
@@ -295,10 +224,10 @@ def linux_draw(x, program, cycles):
         launched.stop()
 
 
-def linux_exit(x, program):
+def linux_exit(program):
     launched, window = linux_launch(program)
     asked = time.monotonic()
-    x.request_close(window)
+    x11.request_close(window)
     while launched.process.poll() is None:
         time.sleep(0.0005)
     ended = time.monotonic()
@@ -355,7 +284,7 @@ def main():
     for name in ("windows_exe", "minimal_win32", "pace_probe", "linux_program", "minimal_qt", "generator_bench"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
 
-    x = X()
+    x11.display()  # no X server: stop here, before any program is started
     rows = []
     status = lambda text: print("  " + text, file=sys.stderr, flush=True)
 
@@ -367,11 +296,11 @@ def main():
         "Windows (Wine)": dict(program=args.windows_exe, minimal=args.minimal_win32,
                                draw=lambda n: windows_pacing(args.pace_probe, args.windows_exe, n)),
         "Linux (Qt)": dict(program=args.linux_program, minimal=args.minimal_qt,
-                           draw=lambda n: (linux_draw(x, args.linux_program, n), linux_exit(x, args.linux_program))),
+                           draw=lambda n: (linux_draw(args.linux_program, n), linux_exit(args.linux_program))),
     }
     for name, build in builds.items():
         status(name + ": start-up")
-        startup = measure_startup(x, build["program"], build["minimal"], args.startup_runs)
+        startup = measure_startup(build["program"], build["minimal"], args.startup_runs)
         status(name + ": idle and memory")
         idle = measure_idle(build["program"], MAIN_TITLE, args.idle_seconds)
         minimal_idle = measure_idle(build["minimal"], "minimal", args.idle_seconds)

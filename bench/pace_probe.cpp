@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e-windows/window_reading.h"
+
 namespace {
 
 constexpr wchar_t kMainTitle[] = L" Vendral - Estrazia V1.0 - Aggiornamento Novembre 2008";
@@ -44,48 +46,18 @@ struct Program {
     HWND cycleSelector = nullptr;
 };
 
-struct Search {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK findMain(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<Search*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t title[128] = {};
-    InternalGetWindowText(window, title, 128);
-    if (owner == search->processId && IsWindowVisible(window) && std::wstring(title) == kMainTitle) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-std::wstring classOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-std::wstring textOf(HWND window) {
-    wchar_t text[64] = {};
-    InternalGetWindowText(window, text, 64);
-    return text;
-}
-
 BOOL CALLBACK collectGadget(HWND gadget, LPARAM param) {
     auto* program = reinterpret_cast<Program*>(param);
     RECT box{};
     GetWindowRect(gadget, &box);
-    const std::wstring kind = classOf(gadget);
+    const std::wstring kind = e2e::classOf(gadget);
     if (_wcsicmp(kind.c_str(), L"Static") == 0 && box.right - box.left == 100) {
         // Number labels are 100 wide, 110 apart, from the left.
         POINT corner{box.left, box.top};
         ScreenToClient(program->main, &corner);
         const int column = (corner.x - 60) / 110;
         if (column >= 0 && column < 5) program->numbers[column] = gadget;
-    } else if (_wcsicmp(kind.c_str(), L"Button") == 0 && textOf(gadget) == L"START") {
+    } else if (_wcsicmp(kind.c_str(), L"Button") == 0 && e2e::textOf(gadget) == L"START") {
         program->startButton = gadget;
     } else if (_wcsicmp(kind.c_str(), L"ComboBox") == 0) {
         program->cycleSelector = gadget;
@@ -104,9 +76,7 @@ Program launch(const std::wstring& exe) {
         fail("cannot start the program");
     WaitForInputIdle(program.process.hProcess, 20000);
     for (int waited = 0; !program.main && waited < 20000; waited += 10) {
-        Search search{program.process.dwProcessId, nullptr};
-        EnumWindows(findMain, reinterpret_cast<LPARAM>(&search));
-        program.main = search.found;
+        program.main = e2e::visibleTopLevel(program.process.dwProcessId, kMainTitle);
         if (!program.main) Sleep(10);
     }
     if (!program.main) fail("no main window");
@@ -118,14 +88,8 @@ Program launch(const std::wstring& exe) {
     return program;
 }
 
-// What a person's pick of an entry amounts to: the selection, then its notification.
 void chooseCycles(const Program& program, int cycles) {
-    const int index = cycles / 5 - 1;
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(program.cycleSelector, CB_SETCURSEL, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, 5000,
-                        &ignored);
-    PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(program.cycleSelector), CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(program.cycleSelector));
+    e2e::choose(program.cycleSelector, cycles / 5 - 1);
     Sleep(300);
 }
 
@@ -136,9 +100,9 @@ int timeDraw(const std::wstring& exe, int cycles) {
     if (cycles != 5) chooseCycles(program, cycles);
 
     std::array<std::wstring, 5> shown;
-    for (int column = 0; column < 5; ++column) shown[column] = textOf(program.numbers[column]);
+    for (int column = 0; column < 5; ++column) shown[column] = e2e::textOf(program.numbers[column]);
 
-    PostMessageW(program.startButton, BM_CLICK, 0, 0);
+    e2e::press(program.startButton);
     const double deadline = nowMs() + 11.0 * cycles * 1000.0 + 60000.0;
     double firstNumber = -1.0;
     int draws = 0;
@@ -148,13 +112,13 @@ int timeDraw(const std::wstring& exe, int cycles) {
         const double now = nowMs();
         if (now > deadline) fail("the draw did not end");
         for (int column = 0; column < 5; ++column) {
-            const std::wstring text = textOf(program.numbers[column]);
+            const std::wstring text = e2e::textOf(program.numbers[column]);
             if (text == shown[column]) continue;
             shown[column] = text;
             if (firstNumber < 0) {
                 firstNumber = now;
                 // Queued behind START: taken only once START has returned.
-                PostMessageW(program.main, WM_CLOSE, 0, 0);
+                e2e::requestClose(program.main);
             }
             if (column == 0 && lastColumn != 0 && (lastColumn == 4 || lastColumn == -1)) ++draws;
             if (column != lastColumn) changesPerPhase.push_back(0);
@@ -174,7 +138,7 @@ int timeDraw(const std::wstring& exe, int cycles) {
 int timeExit(const std::wstring& exe) {
     Program program = launch(exe);
     const double asked = nowMs();
-    PostMessageW(program.main, WM_CLOSE, 0, 0);
+    e2e::requestClose(program.main);
     while (!ended(program)) Sleep(1);
     std::printf("exit_ms=%.1f\n", nowMs() - asked);
     return 0;

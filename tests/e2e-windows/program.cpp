@@ -5,28 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include "window_reading.h"
+
 namespace e2e {
-namespace {
-
-struct Search {
-    DWORD processId;
-    const std::wstring* title;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK matchTopLevel(HWND hwnd, LPARAM param) {
-    auto* search = reinterpret_cast<Search*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(hwnd, &owner);
-    if (owner != search->processId || !IsWindowVisible(hwnd)) return TRUE;
-    wchar_t text[256] = {};
-    InternalGetWindowText(hwnd, text, 256);
-    if (*search->title != text) return TRUE;
-    search->found = hwnd;
-    return FALSE;
-}
-
-}  // namespace
 
 Program::Program(const std::wstring& workDir) {
     std::wstring commandLine = L"\"" ESTRAZIA_EXE L"\"";
@@ -53,13 +34,11 @@ bool Program::running() const {
 HWND Program::waitForWindow(const std::wstring& title, std::chrono::milliseconds timeout) const {
     const auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline && running()) {
-        Search search{info_.dwProcessId, &title};
-        EnumWindows(matchTopLevel, reinterpret_cast<LPARAM>(&search));
-        if (search.found) {
+        if (const HWND found = visibleTopLevel(info_.dwProcessId, title)) {
             // Answered only once the program waits for input again: its gadgets are built.
             DWORD_PTR ignored = 0;
-            SendMessageTimeoutW(search.found, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
-            return search.found;
+            SendMessageTimeoutW(found, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+            return found;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

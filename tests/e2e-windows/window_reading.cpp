@@ -11,6 +11,24 @@ LRESULT ask(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return static_cast<LRESULT>(result);
 }
 
+struct TopLevelSearch {
+    DWORD processId;
+    const std::wstring* title;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK matchTopLevel(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<TopLevelSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hwnd, &owner);
+    if (owner != search->processId || !IsWindowVisible(hwnd)) return TRUE;
+    wchar_t text[256] = {};
+    InternalGetWindowText(hwnd, text, 256);
+    if (*search->title != text) return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
 BOOL CALLBACK collectChild(HWND hwnd, LPARAM param) {
     auto* children = reinterpret_cast<std::pair<HWND, std::vector<HWND>>*>(param);
     if (GetParent(hwnd) == children->first) children->second.push_back(hwnd);
@@ -45,6 +63,12 @@ Box boxInParent(HWND child) {
     GetWindowRect(child, &r);
     MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+HWND visibleTopLevel(DWORD processId, const std::wstring& title) {
+    TopLevelSearch search{processId, &title};
+    EnumWindows(matchTopLevel, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 std::vector<HWND> childrenOf(HWND parent) {

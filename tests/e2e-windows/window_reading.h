@@ -30,6 +30,9 @@ Box frameOf(HWND hwnd);
 // Position and size relative to the parent's client area.
 Box boxInParent(HWND child);
 
+// The process's visible top-level window with exactly this title, or null.
+HWND visibleTopLevel(DWORD processId, const std::wstring& title);
+
 // Direct children in creation order.
 std::vector<HWND> childrenOf(HWND parent);
 

@@ -7,7 +7,6 @@ Each case copies the program into a folder of its own beside the bad
 "xico.ico" and starts it from another folder, as a person would.
 """
 import argparse
-import ctypes
 import os
 import random
 import shutil
@@ -17,6 +16,10 @@ import sys
 import tempfile
 import time
 import zlib
+
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import x11  # noqa: E402
 
 MAIN_TITLE = " Vendral - Estrazia V1.0 - Aggiornamento Novembre 2008"
 END = (547, 191)  # client-area centre of END, the same on both programs
@@ -72,44 +75,7 @@ def bad_icons(good):
     }
 
 
-# --- The screen --------------------------------------------------------------------------
-
-class Screen:
-    def __init__(self):
-        self.xlib = ctypes.CDLL("libX11.so.6")
-        self.xlib.XOpenDisplay.restype = ctypes.c_void_p
-        self.xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.xlib.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        self.xlib.XGetImage.restype = ctypes.c_void_p
-        self.xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                        ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        self.xlib.XFree.argtypes = [ctypes.c_void_p]
-        self.display = self.xlib.XOpenDisplay(None)
-        if not self.display:
-            sys.exit("no X display")
-
-    def pixels(self, x, y, width, height):
-        class Image(ctypes.Structure):
-            _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                        ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
-                        ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
-                        ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
-                        ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
-        image = self.xlib.XGetImage(self.display, self.xlib.XDefaultRootWindow(self.display),
-                                    x, y, width, height, 0xFFFFFFFF, 2)
-        if not image:
-            return b""
-        header = Image.from_address(image)
-        data = ctypes.string_at(header.data, header.bytes_per_line * header.height)
-        self.xlib.XFree(header.data)
-        self.xlib.XFree(image)
-        return data
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True).stdout.split()
-
+# --- The window icon ---------------------------------------------------------------------
 
 def icon_property(window):
     """The window's icon as the X server holds it; empty when there is none."""
@@ -124,9 +90,9 @@ class Run:
     """Starts the program found in `folder` from `elsewhere`, waits for its main
     window to look settled, and records that look and the window's icon."""
 
-    def __init__(self, screen, program, folder, elsewhere):
+    def __init__(self, program, folder, elsewhere):
         path = os.path.join(folder, os.path.basename(program))
-        xdotool("mousemove", 1200, 1000)  # away from the window: no button shows as hovered
+        x11.xdotool("mousemove", 1200, 1000)  # away from the window: no button shows as hovered
         command = ["wine", path] if path.endswith(".exe") else [path]
         self.process = subprocess.Popen(command, cwd=elsewhere, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -134,19 +100,18 @@ class Run:
         self.icon = ""
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline and self.process.poll() is None:
-            found = xdotool("search", "--onlyvisible", "--pid", self.process.pid, "--name", "^%s$" % MAIN_TITLE)
+            found = x11.windows(self.process.pid, MAIN_TITLE)
             if found:
-                self.window = int(found[0])
+                self.window = found[0]
                 break
             time.sleep(0.05)
         if self.window is None:
             return
-        geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", self.window))
-        self.region = (int(geometry["X"]), int(geometry["Y"]), int(geometry["WIDTH"]), int(geometry["HEIGHT"]))
+        self.region = x11.geometry(self.window)
         # Settled: two looks a quarter of a second apart agree.
         previous = None
         while time.monotonic() < deadline and self.process.poll() is None:
-            look = screen.pixels(*self.region)
+            look = x11.screen_pixels(*self.region)
             if look == previous:
                 break
             previous = look
@@ -157,7 +122,7 @@ class Run:
     def end(self):
         """Presses END; the exit status, or None if the program did not end."""
         if self.window is not None and self.process.poll() is None:
-            xdotool("mousemove", "--window", self.window, *END, "click", 1)
+            x11.click(self.window, *END)
         try:
             return self.process.wait(timeout=15)
         except subprocess.TimeoutExpired:
@@ -170,17 +135,12 @@ def same_look(a, b, row_bytes, tile=64):
     """All but a few tiles equal: a caret or focus frame may blink in."""
     if not a or not b or len(a) != len(b):
         return False
-    tiles = equal = 0
-    for row in range(0, len(a), row_bytes):
-        for at in range(row, row + row_bytes, tile):
-            tiles += 1
-            equal += a[at:at + tile] == b[at:at + tile]
-    return equal / tiles >= 0.99
+    return x11.equal_tiles(a, b, row_bytes, tile) >= 0.99
 
 
 # --- The cases -------------------------------------------------------------------------------
 
-def check_program(screen, name, program, scratch, results):
+def check_program(name, program, scratch, results):
     def start(case, icon):
         folder = tempfile.mkdtemp(prefix=name + "-", dir=scratch)
         shutil.copy(program, folder)
@@ -191,7 +151,7 @@ def check_program(screen, name, program, scratch, results):
             else:
                 with open(target, "wb") as f:
                     f.write(icon)
-        return Run(screen, program, folder, elsewhere)
+        return Run(program, folder, elsewhere)
 
     def record(case, failure):
         results.append((name, case, failure))
@@ -247,13 +207,13 @@ def main():
     parser.add_argument("--windows")
     parser.add_argument("--linux")
     args = parser.parse_args()
-    screen = Screen()
+    x11.display()  # no X server: stop here, before any program is started
     results = []
     scratch = tempfile.mkdtemp(prefix="estrazia-icons-")
     try:
         for name, program in (("windows", args.windows), ("linux", args.linux)):
             if program:
-                check_program(screen, name, os.path.abspath(program), scratch, results)
+                check_program(name, os.path.abspath(program), scratch, results)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     failed = sum(1 for result in results if result[2])
