@@ -10,6 +10,17 @@ namespace platform {
 
 using win32::createChild;
 
+namespace {
+
+// Msftedit.dll registers the rich-text area's class; loaded on first use, since
+// the main window has no text area and start-up need not wait for it.
+void loadRichTextOnce() {
+    static const HMODULE library = LoadLibraryW(L"Msftedit.dll");
+    (void)library;
+}
+
+}  // namespace
+
 Gadget createLabel(std::u16string_view text, Rect rect, Gadget parent) {
     HWND label = createChild(WS_EX_CLIENTEDGE, L"STATIC", win32::wide(text), SS_CENTER | SS_NOPREFIX, rect, parent,
                              win32::kPassiveControl);
@@ -25,6 +36,7 @@ Gadget createButton(std::u16string_view caption, Rect rect, Gadget parent) {
 }
 
 Gadget createTextArea(Rect rect, Gadget parent) {
+    loadRichTextOnce();
     const DWORD style = WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL;
     HWND area = createChild(WS_EX_CLIENTEDGE, MSFTEDIT_CLASS, L"", style, rect, parent, win32::kPassiveControl);
     // A target line width of 1 turns word wrap off: long lines scroll sideways.

@@ -37,7 +37,6 @@ void enterProgramDirectory() {
 void readyToolkit() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    LoadLibraryW(L"Msftedit.dll");  // registers the rich-text area's window class
     // The shell may hand a web address to a COM handler.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 }
