@@ -3,8 +3,8 @@
 #   Linux build:   estrazia_VERSION_amd64.deb from the Qt program's own install rules.
 # scripts/package.sh runs cpack in each build directory.
 set(CPACK_PACKAGE_NAME estrazia)
-set(CPACK_PACKAGE_VENDOR "Vendral")
-set(CPACK_PACKAGE_CONTACT "Vendral <estrazia@example.org>")
+set(CPACK_PACKAGE_VENDOR "Estrazia")
+set(CPACK_PACKAGE_CONTACT "Estrazia <estrazia@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Cinque numeri per la ruota di Roma del Lotto")
 set(CPACK_PACKAGE_DESCRIPTION
     "Estrazia suggerisce cinque numeri per la ruota di Roma del Lotto con un'estrazione animata.")

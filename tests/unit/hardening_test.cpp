@@ -14,9 +14,9 @@ namespace {
 
 using platform::memory::GadgetKind;
 using platform::memory::GadgetRecord;
+using testing_support::kMainTitle;
 using testing_support::MemoryTest;
 
-const std::u16string kMainTitle = u" Vendral - Estrazia V1.0 - Aggiornamento Novembre 2008";
 const std::u16string kStartOrDona = u"Button Button1 was pressed";
 const std::u16string kInfoOpened = u"Button Button3 was pressed";
 constexpr std::size_t kMainGadgets = 12;  // window, banner, five numbers, selector, four buttons

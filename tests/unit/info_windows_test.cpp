@@ -10,9 +10,8 @@ namespace {
 
 using platform::memory::GadgetKind;
 using platform::memory::GadgetRecord;
+using testing_support::kMainTitle;
 using testing_support::MemoryTest;
-
-const std::u16string kMainTitle = u" Vendral - Estrazia V1.0 - Aggiornamento Novembre 2008";
 
 const std::u16string kHelpText =
     u" Estrazione di numeri effettuata con algoritmo propietario\r"

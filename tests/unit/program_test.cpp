@@ -10,9 +10,8 @@ namespace {
 
 using platform::memory::GadgetKind;
 using platform::memory::GadgetRecord;
+using testing_support::kMainTitle;
 using testing_support::MemoryTest;
-
-constexpr std::u16string_view kMainTitle = u" Vendral - Estrazia V1.0 - Aggiornamento Novembre 2008";
 
 bool sameRect(const platform::Rect& a, const platform::Rect& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;

@@ -16,6 +16,8 @@
 
 namespace testing_support {
 
+inline const std::u16string kMainTitle = u" Vendral - Estrazia V1.0 - Aggiornamento Novembre 2008";
+
 class MemoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
