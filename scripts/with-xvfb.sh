@@ -3,10 +3,11 @@
 set -euo pipefail
 
 # Xvfb picks a free display itself and writes its number to us, so two runs
-# started at once never share (or kill) one server.
+# started at once never share (or kill) one server. -noreset: by default the
+# server resets when its last client leaves and refuses connections meanwhile.
 display_file=$(mktemp)
 trap 'rm -f "$display_file"' EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
 
