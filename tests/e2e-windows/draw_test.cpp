@@ -117,13 +117,13 @@ TEST_P(DrawTest, AnimatesEachLabelCycleTimesOnItsBeatAndSettlesOnNumbersUpTo90) 
     const HWND main = program.mainWindow();
     ASSERT_NE(main, nullptr);
     const std::vector<HWND> gadgets = childrenOf(main);
-    ASSERT_EQ(gadgets.size(), 11u);
-    const std::vector<HWND> labels(gadgets.begin() + 1, gadgets.begin() + 6);
-    if (GetParam().chosenEntry >= 0) choose(gadgets[6], GetParam().chosenEntry);
+    ASSERT_EQ(gadgets.size(), kMainGadgetCount);
+    const std::vector<HWND> labels(gadgets.begin() + kFirstNumberLabel, gadgets.begin() + kCycleSelector);
+    if (GetParam().chosenEntry >= 0) choose(gadgets[kCycleSelector], GetParam().chosenEntry);
 
     // The close request waits in the queue until START is over, then ends the program.
     const Clock::time_point pressed = Clock::now();
-    press(gadgets[7]);
+    press(gadgets[kStartButton]);
     requestClose(main);
     const Watch watch = watchUntilExit(program, main, labels, pressed);
     EXPECT_EQ(program.waitForExit(10s), std::optional<DWORD>(0));

@@ -11,8 +11,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-enum MainGadget { kHelpButton = 8, kDonationButton = 9, kEndButton = 10 };
-
 bool waitUntilGone(HWND window) {
     const auto deadline = Clock::now() + 10s;
     while (IsWindow(window) && Clock::now() < deadline) Sleep(10);
@@ -47,7 +45,7 @@ TEST(InformationWindows, HelpShowsItsLinesIgnoresEndAndClosesOnlyItselfOnACloseR
     const HWND main = program.mainWindow();
     ASSERT_NE(main, nullptr);
     const std::vector<HWND> mainGadgets = childrenOf(main);
-    ASSERT_EQ(mainGadgets.size(), 11u);
+    ASSERT_EQ(mainGadgets.size(), kMainGadgetCount);
 
     press(mainGadgets[kHelpButton]);
     const HWND help = program.waitForWindow(L"Help");
@@ -76,7 +74,7 @@ TEST(InformationWindows, DonaHandsTheAddressToTheWebHandlerAndTheMainCloseBoxClo
     const HWND main = program.mainWindow();
     ASSERT_NE(main, nullptr);
     const std::vector<HWND> mainGadgets = childrenOf(main);
-    ASSERT_EQ(mainGadgets.size(), 11u);
+    ASSERT_EQ(mainGadgets.size(), kMainGadgetCount);
 
     press(mainGadgets[kDonationButton]);
     HWND donation = program.waitForWindow(L"Help");

@@ -11,8 +11,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-enum MainGadget { kCycleSelector = 6, kStartButton = 7, kHelpButton = 8, kEndButton = 10 };
-
 // The gadget with the keyboard focus in the program's window thread.
 HWND focusOf(HWND window) {
     GUITHREADINFO info{};
@@ -40,7 +38,7 @@ TEST(Keyboard, TabWalksTheGadgetsAndSpaceOnEndQuits) {
     const HWND window = program.mainWindow();
     ASSERT_NE(window, nullptr);
     const std::vector<HWND> gadgets = childrenOf(window);
-    ASSERT_EQ(gadgets.size(), 11u);
+    ASSERT_EQ(gadgets.size(), kMainGadgetCount);
 
     std::set<HWND> visited;
     HWND focus = focusOf(window);
@@ -52,7 +50,7 @@ TEST(Keyboard, TabWalksTheGadgetsAndSpaceOnEndQuits) {
     ASSERT_EQ(focus, gadgets[kEndButton]) << "Tab never reached END";
     EXPECT_TRUE(visited.count(gadgets[kCycleSelector])) << "the cycle selector takes the focus on the way";
     EXPECT_TRUE(visited.count(gadgets[kStartButton])) << "START takes the focus on the way";
-    for (std::size_t label = 0; label < 6; ++label) EXPECT_FALSE(visited.count(gadgets[label])) << label;
+    for (std::size_t label = kBanner; label < kCycleSelector; ++label) EXPECT_FALSE(visited.count(gadgets[label])) << label;
 
     postKey(focus, VK_SPACE);
     EXPECT_EQ(program.waitForExit(10s), std::optional<DWORD>(0));

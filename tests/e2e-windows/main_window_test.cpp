@@ -117,7 +117,7 @@ TEST_F(MainWindowTest, LabelsDrawTheirTextInTheBigBoldLabelFont) {
 TEST_F(MainWindowTest, CycleSelectorOffersFiveCountsWithFiveCicliSelected) {
     const std::vector<HWND> gadgets = childrenOf(window);
     ASSERT_GE(gadgets.size(), 7u);
-    const HWND selector = gadgets[6];
+    const HWND selector = gadgets[kCycleSelector];
     EXPECT_EQ(styleOf(selector) & 0x3, CBS_DROPDOWNLIST);
     EXPECT_EQ(entriesOf(selector),
               (std::vector<std::wstring>{L"5 Cicli", L"10 Cicli", L"15 Cicli", L"20 Cicli", L"25 Cicli"}));
@@ -130,7 +130,7 @@ TEST_F(MainWindowTest, CycleSelectorOffersFiveCountsWithFiveCicliSelected) {
 TEST_F(MainWindowTest, ButtonsArePlainPushButtonsNoneOfThemTheDefault) {
     const std::vector<HWND> gadgets = childrenOf(window);
     ASSERT_EQ(gadgets.size(), std::size(kGadgets));
-    for (std::size_t i = 7; i < gadgets.size(); ++i) EXPECT_EQ(styleOf(gadgets[i]) & BS_TYPEMASK, BS_PUSHBUTTON);
+    for (std::size_t i = kStartButton; i < gadgets.size(); ++i) EXPECT_EQ(styleOf(gadgets[i]) & BS_TYPEMASK, BS_PUSHBUTTON);
 }
 
 struct CloseGesture {
@@ -153,7 +153,7 @@ TEST_P(ClosingTest, EndsTheProgramWithStatusZero) {
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, ClosingTest,
     ::testing::Values(CloseGesture{"CloseBox", requestClose}, CloseGesture{"SystemMenuClose", chooseCloseFromSystemMenu},
-                      CloseGesture{"EndButton", [](HWND window) { press(childrenOf(window).at(10)); }}),
+                      CloseGesture{"EndButton", [](HWND window) { press(childrenOf(window).at(kEndButton)); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,18 @@ private:
 };
 
 constexpr wchar_t kMainTitle[] = L" Vendral - Estrazia V1.0 - Aggiornamento Novembre 2008";
+
+// The main window's gadgets, by their place in creation order.
+enum MainGadget : std::size_t {
+    kBanner = 0,
+    kFirstNumberLabel = 1,  // five labels, left to right
+    kCycleSelector = 6,
+    kStartButton = 7,
+    kHelpButton = 8,
+    kDonationButton = 9,
+    kEndButton = 10,
+    kMainGadgetCount = 11,
+};
 
 // The folder that holds estrazia.exe, ending in a backslash.
 std::wstring programDirectory();
