@@ -4,12 +4,12 @@
 set -euo pipefail
 
 declare -A groups=(
-    [core]="cmake make ninja-build g++ googletest"
+    [core]="cmake make ninja-build g++ googletest locales"
     [windows]="g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils"
     [linux]="qt6-base-dev libgl-dev xvfb xauth x11-utils xdotool python3 dbus-daemon at-spi2-core systemd"
     [fuzz]="clang-14 libclang-rt-14-dev"
     [bench]="libbenchmark-dev python3 xdotool"
-    [package]="dpkg-dev desktop-file-utils unzip python3 xvfb xauth xdotool"
+    [package]="dpkg-dev file desktop-file-utils unzip python3 xvfb xauth xdotool"
     [docs]="imagemagick xdotool"
 )
 
@@ -19,13 +19,21 @@ for group in "$@"; do
     for name in ${groups[$group]}; do wanted+=("$name"); done
 done
 
+sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+
 missing=()
 for name in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'install ok installed' || missing+=("$name")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing: ${missing[*]}"
-sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The tests run the program under locales whose numbers have a decimal comma.
+if [[ " ${wanted[*]} " == *" locales "* ]]; then
+    for locale in it_IT de_DE; do
+        locale -a 2>/dev/null | grep -qx "$locale.utf8" || $sudo localedef -i "$locale" -f UTF-8 "$locale.UTF-8"
+    done
+fi

@@ -8,6 +8,7 @@
 
 #include "draw/trandom.h"
 #include "platform/memory/memory_platform.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -64,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double output = input.take<double>();
     const std::uint32_t clock = input.take<std::uint32_t>();
 
+    // The program's own conversion against the C library's, in the "C" locale.
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "%#.17lg", value);
+    require(platform::realText(value) == printed, "realText disagrees with printf", value);
     require(wholeByText(value) == readByRule(value), "wholeByText disagrees", value);
 
     GivenOutput given(output);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdint>
+#include <cstdlib>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +57,45 @@ public:
     std::int32_t value;
     std::vector<std::uint32_t> seeds;
     std::vector<std::pair<std::int32_t, std::int32_t>> bounds;
+};
+
+// The locales the process may run under: the default one and two whose
+// numbers have a decimal comma. Windows' C runtime knows them by other names.
+struct ProcessLocale {
+    const char* posixName;
+    const char* windowsName;
+    friend std::ostream& operator<<(std::ostream& out, const ProcessLocale& locale) {
+        return out << locale.posixName;
+    }
+};
+inline const ProcessLocale kProcessLocales[] = {
+    {"C", "C"}, {"it_IT.UTF-8", "Italian_Italy.1252"}, {"de_DE.UTF-8", "German_Germany.1252"}};
+
+// Switches the C library's locale as a toolkit does at start-up (from the
+// environment, on POSIX), for one test; the "C" locale comes back after it.
+class LocaleSwitch {
+public:
+    explicit LocaleSwitch(const ProcessLocale& locale) {
+#ifdef _WIN32
+        const char* active = std::setlocale(LC_ALL, locale.windowsName);
+#else
+        setenv("LC_ALL", locale.posixName, 1);
+        const char* active = std::setlocale(LC_ALL, "");
+#endif
+        EXPECT_NE(active, nullptr) << "locale " << locale.posixName
+                                   << " is not installed: scripts/install-deps.sh core makes it";
+        const bool comma = std::string(locale.posixName) != "C";
+        EXPECT_EQ(std::localeconv()->decimal_point, std::string(comma ? "," : "."))
+            << "the locale this test needs is not in force";
+    }
+    ~LocaleSwitch() {
+#ifndef _WIN32
+        unsetenv("LC_ALL");
+#endif
+        std::setlocale(LC_ALL, "C");
+    }
+    LocaleSwitch(const LocaleSwitch&) = delete;
+    LocaleSwitch& operator=(const LocaleSwitch&) = delete;
 };
 
 }  // namespace testing_support

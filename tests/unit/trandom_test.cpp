@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <tuple>
 
 #include "draw/trandom.h"
 #include "test_support.h"
@@ -21,26 +22,29 @@ struct TextRuleCase {
     }
 };
 
-class TextRule : public ::testing::TestWithParam<TextRuleCase> {};
+class TextRule : public ::testing::TestWithParam<std::tuple<testing_support::ProcessLocale, TextRuleCase>> {};
 
-TEST_P(TextRule, RoundsByTheFirstDigitAfterThePoint) {
-    EXPECT_EQ(wholeByText(GetParam().value), GetParam().expected) << GetParam().value;
+TEST_P(TextRule, RoundsByTheFirstDigitAfterThePointWhateverTheLocale) {
+    const auto& [locale, rule] = GetParam();
+    testing_support::LocaleSwitch switched(locale);
+    EXPECT_EQ(wholeByText(rule.value), rule.expected) << rule.value;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextRule,
-    ::testing::Values(TextRuleCase{2.5, 3}, TextRuleCase{2.45, 2}, TextRuleCase{7.96, 8},
-                      TextRuleCase{-2.2, -3}, TextRuleCase{-2.5, -2}, TextRuleCase{-2.7, -2},
-                      TextRuleCase{-0.7, 0}, TextRuleCase{0.0, 0}, TextRuleCase{82.00000022, 82},
-                      // exponent notation: the digit after the point is the second significant one
-                      TextRuleCase{0.000096, 1}, TextRuleCase{0.00009, 0},
-                      // 1e16 prints as "10000000000000000." with nothing after the point
-                      TextRuleCase{1e16 + 0.0, INT32_MIN}, TextRuleCase{2147483647.4, 2147483647},
-                      TextRuleCase{2147483647.6, INT32_MIN}, TextRuleCase{-2147483648.2, INT32_MIN},
-                      TextRuleCase{-2147483647.7, -2147483647},
-                      TextRuleCase{std::numeric_limits<double>::infinity(), INT32_MIN},
-                      TextRuleCase{-std::numeric_limits<double>::infinity(), INT32_MIN},
-                      TextRuleCase{std::numeric_limits<double>::quiet_NaN(), INT32_MIN}));
+const TextRuleCase kTextRuleCases[] = {
+    {2.5, 3}, {2.45, 2}, {7.96, 8}, {89.5, 90}, {-2.2, -3}, {-2.5, -2}, {-2.7, -2}, {-0.7, 0},
+    {0.0, 0}, {82.00000022, 82},
+    // exponent notation: the digit after the point is the second significant one
+    {0.000096, 1}, {0.00009, 0},
+    // 1e16 prints as "10000000000000000." with nothing after the point
+    {1e16 + 0.0, INT32_MIN}, {2147483647.4, 2147483647}, {2147483647.6, INT32_MIN},
+    {-2147483648.2, INT32_MIN}, {-2147483647.7, -2147483647},
+    {std::numeric_limits<double>::infinity(), INT32_MIN},
+    {-std::numeric_limits<double>::infinity(), INT32_MIN},
+    {std::numeric_limits<double>::quiet_NaN(), INT32_MIN}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextRule,
+                         ::testing::Combine(::testing::ValuesIn(testing_support::kProcessLocales),
+                                            ::testing::ValuesIn(kTextRuleCases)));
 
 class Generator : public MemoryTest {};
 
