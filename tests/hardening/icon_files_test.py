@@ -108,11 +108,12 @@ class Run:
         if self.window is None:
             return
         self.region = x11.geometry(self.window)
-        # Settled: two looks a quarter of a second apart agree.
+        # Settled: two looks a quarter of a second apart agree, and something
+        # is drawn; a slow icon file may keep a busy machine's window blank a while.
         previous = None
         while time.monotonic() < deadline and self.process.poll() is None:
             look = x11.screen_pixels(*self.region)
-            if look == previous:
+            if look == previous and not blank(look):
                 break
             previous = look
             time.sleep(0.25)
@@ -129,6 +130,11 @@ class Run:
             self.process.kill()
             self.process.wait()
             return None
+
+
+def blank(look):
+    """One colour all over: the window exists but nothing is drawn in it yet."""
+    return look.count(look[:4]) * 4 == len(look)
 
 
 def same_look(a, b, row_bytes, tile=64):
@@ -186,9 +192,8 @@ def check_program(name, program, scratch, results):
                 "ended with status %s" % run.process.poll() if run.process.poll() is not None else "hangs")
             run.end()
         elif not same_look(run.look, shipped.look, row_bytes):
-            blank = run.look is not None and run.look.count(run.look[:4]) * 4 == len(run.look)
             failure = "the main window does not look as usual" + (
-                " (nothing painted in it: the program stopped right after creating it)" if blank else "")
+                " (nothing painted in it within 30 s)" if run.look is not None and blank(run.look) else "")
             run.end()
         elif icon is VALID_PNG_IN_ICO and run.icon == missing.icon:
             failure = "the icon in the file is not shown"
