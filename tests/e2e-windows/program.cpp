@@ -9,11 +9,13 @@
 
 namespace e2e {
 
-Program::Program(const std::wstring& workDir) {
-    std::wstring commandLine = L"\"" ESTRAZIA_EXE L"\"";
+Program::Program(const std::wstring& workDir) : Program(ESTRAZIA_EXE, workDir) {}
+
+Program::Program(const std::wstring& exe, const std::wstring& workDir) {
+    std::wstring commandLine = L"\"" + exe + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    CreateProcessW(ESTRAZIA_EXE, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, workDir.c_str(), &startup,
+    CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, workDir.c_str(), &startup,
                    &info_);
 }
 

@@ -16,6 +16,8 @@ class Program {
 public:
     // Starts estrazia.exe with workDir as its current directory.
     explicit Program(const std::wstring& workDir);
+    // The same for a copy of the program elsewhere.
+    Program(const std::wstring& exe, const std::wstring& workDir);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
