@@ -157,9 +157,9 @@ def main():
         planted = loaded(record)
 
     failed = False
-    for path in planted:
+    for path in sorted(set(planted)):
         failed = True
-        print(f"FAIL: loaded the planted {path}")
+        print(f"FAIL: loaded the planted {path} ({planted.count(path)} times)")
     if status != args.status:
         failed = True
         print(f"FAIL: {' '.join(args.command)} ended with {status}, not {args.status}")
