@@ -13,6 +13,8 @@
 
 namespace {
 
+namespace win32 = platform::win32;
+
 std::wstring programFilePath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -38,8 +40,8 @@ void enterProgramDirectory() {
 void readyToolkit() {
     // By name: the manifest's side-by-side redirection picks common controls 6.
     using InitCommonControlsExFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    const auto initControls =
-        platform::win32::procedureOf<InitCommonControlsExFunction>(platform::win32::loadSystemLibrary(L"comctl32.dll"), "InitCommonControlsEx");
+    const auto initControls = win32::procedureOf<InitCommonControlsExFunction>(win32::loadSystemLibrary(L"comctl32.dll"),
+                                                                               "InitCommonControlsEx");
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     if (initControls != nullptr) initControls(&controls);
     // The shell may hand a web address to a COM handler.
@@ -49,9 +51,9 @@ void readyToolkit() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    platform::win32::limitDllSearchToSystemFolder();
+    win32::limitDllSearchToSystemFolder();
     enterProgramDirectory();
-    platform::win32::startMillisecondClock();
+    win32::startMillisecondClock();
     readyToolkit();
     platform::programBody();
 }

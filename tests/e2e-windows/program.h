@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -33,6 +34,9 @@ public:
 
     // The process's current directory, read from its process parameters.
     std::wstring currentDirectory() const;
+
+    // The full paths of the DLLs loaded in the process, the program's own file first.
+    std::vector<std::wstring> loadedModules() const;
 
     // The exit status, or nothing if the process is still running after timeout.
     std::optional<DWORD> waitForExit(std::chrono::milliseconds timeout) const;
