@@ -99,6 +99,7 @@ TEST_F(MainWindowTest, LabelsAreCentredSunkenAndShowAmpersandsLiterally) {
 // A font cannot be read across processes, so judge it by what it draws: each
 // label's pixels on screen must be exactly what the label font draws there.
 TEST_F(MainWindowTest, LabelsDrawTheirTextInTheBigBoldLabelFont) {
+    ASSERT_NE(labelFont(), nullptr) << "no expectation at " << screenDpi() << " dpi";
     const std::vector<HWND> gadgets = childrenOf(window);
     ASSERT_GE(gadgets.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) {
