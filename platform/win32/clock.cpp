@@ -1,13 +1,21 @@
 // The millisecond clock and the pause that keeps input queued.
+#include "platform/win32/clock.h"
+
 #include <windows.h>
-#include <mmsystem.h>
 
 #include <chrono>
 
 #include "platform/system.h"
+#include "platform/win32/system_library.h"
 
 namespace platform {
 namespace {
+
+using TimeGetTimeFunction = DWORD(WINAPI*)();
+using TimeBeginPeriodFunction = UINT(WINAPI*)(UINT);
+
+// winmm's millisecond counter once start-up has found it.
+TimeGetTimeFunction readMilliseconds = nullptr;
 
 using Clock = std::chrono::steady_clock;
 
@@ -24,9 +32,17 @@ constexpr std::chrono::milliseconds kWaitSlack{1};
 
 }  // namespace
 
+void win32::startMillisecondClock() {
+    const HMODULE winmm = win32::loadSystemLibrary(L"winmm.dll");
+    if (const auto beginPeriod = win32::procedureOf<TimeBeginPeriodFunction>(winmm, "timeBeginPeriod")) beginPeriod(1);
+    readMilliseconds = win32::procedureOf<TimeGetTimeFunction>(winmm, "timeGetTime");
+}
+
 // The system's millisecond counter since start-up; 1 ms resolution since
-// start-up raised the timer resolution.
-std::uint32_t milliseconds() { return static_cast<std::uint32_t>(timeGetTime()); }
+// start-up raised the timer resolution. Without winmm, the coarser tick count.
+std::uint32_t milliseconds() {
+    return static_cast<std::uint32_t>(readMilliseconds != nullptr ? readMilliseconds() : GetTickCount());
+}
 
 void sleepMilliseconds(std::uint32_t ms) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);

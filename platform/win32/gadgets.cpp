@@ -5,6 +5,7 @@
 #include "platform/gui.h"
 #include "platform/win32/child_window.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/system_library.h"
 
 namespace platform {
 
@@ -15,7 +16,7 @@ namespace {
 // Msftedit.dll registers the rich-text area's class; loaded on first use, since
 // the main window has no text area and start-up need not wait for it.
 void loadRichTextOnce() {
-    static const HMODULE library = LoadLibraryW(L"Msftedit.dll");
+    static const HMODULE library = win32::loadSystemLibrary(L"Msftedit.dll");
     (void)library;
 }
 

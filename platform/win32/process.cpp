@@ -1,7 +1,6 @@
 // Process start-up and exit.
 #include <windows.h>
 #include <commctrl.h>
-#include <mmsystem.h>
 #include <objbase.h>
 
 #include <cstdlib>
@@ -9,8 +8,12 @@
 
 #include "platform/program.h"
 #include "platform/system.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/system_library.h"
 
 namespace {
+
+namespace win32 = platform::win32;
 
 std::wstring programFilePath() {
     std::wstring path(MAX_PATH, L'\0');
@@ -35,8 +38,12 @@ void enterProgramDirectory() {
 }
 
 void readyToolkit() {
+    // By name: the manifest's side-by-side redirection picks common controls 6.
+    using InitCommonControlsExFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    const auto initControls = win32::procedureOf<InitCommonControlsExFunction>(win32::loadSystemLibrary(L"comctl32.dll"),
+                                                                               "InitCommonControlsEx");
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&controls);
+    if (initControls != nullptr) initControls(&controls);
     // The shell may hand a web address to a COM handler.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 }
@@ -44,8 +51,9 @@ void readyToolkit() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    win32::limitDllSearchToSystemFolder();
     enterProgramDirectory();
-    timeBeginPeriod(1);
+    win32::startMillisecondClock();
     readyToolkit();
     platform::programBody();
 }

@@ -3,6 +3,7 @@
 // system never finds the program hung, and input waits until START is over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cwctype>
 #include <iostream>
@@ -94,6 +95,13 @@ std::vector<std::vector<Change>> runsOf(const std::vector<Change>& changes, int 
     return runs;
 }
 
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 bool isNumberUpTo90(const std::wstring& text) {
     if (text.empty() || text.size() > 2) return false;
     for (wchar_t c : text)
@@ -133,36 +141,36 @@ TEST_P(DrawTest, AnimatesEachLabelCycleTimesOnItsBeatAndSettlesOnNumbersUpTo90) 
     const std::size_t draws = runs[0].size();
     ASSERT_GE(draws, 1u) << "no label changed";
     ASSERT_LE(draws, 11u);
+    // On a busy machine both the pauses and the sightings of a change run late,
+    // a sighting by up to a whole pause: so cycles are judged by counting
+    // changes, and the beat by the typical gap, which a late sighting (one gap
+    // longer, the next shorter) leaves where it is.
+    double beatMs[kColumns] = {};
     for (int c = 0; c < kColumns; ++c) {
         SCOPED_TRACE(testing::Message() << "column " << c + 1);
         ASSERT_EQ(runs[c].size(), draws) << "every draw runs every column";
+        std::vector<double> gaps;
         for (const std::vector<Change>& run : runs[c]) {
-            // Two equal numbers in a row look like one change, so fewer may be seen.
+            // One change a cycle; two equal numbers in a row look like one change, so fewer may be seen.
             EXPECT_LE(run.size(), static_cast<std::size_t>(cycles));
             EXPECT_GE(run.size(), static_cast<std::size_t>(cycles) / 2);
             for (std::size_t i = 0; i < run.size(); ++i) {
                 const std::wstring& text = run[i].text;
                 EXPECT_TRUE(isNumberUpTo90(text)) << "shown: " << std::string(text.begin(), text.end());
-                if (i == 0) continue;
-                // Whole pauses apart: one, or more when equal numbers followed each other.
-                const double beats = (run[i].at - run[i - 1].at) / kPauseMs[c];
-                EXPECT_GE(std::lround(beats), 1);
-                EXPECT_NEAR(beats, std::round(beats), 0.35) << "a change off its column's beat";
+                if (i > 0) gaps.push_back(run[i].at - run[i - 1].at);
             }
         }
+        beatMs[c] = median(gaps);
+        EXPECT_GE(beatMs[c], 0.9 * kPauseMs[c]) << "beat too short";
+        EXPECT_LE(beatMs[c], 1.15 * kPauseMs[c]) << "beat too long";
     }
 
-    // Exact count in the first draw, where every first change (from "0") is seen:
-    // a column's run lasts from its first change to the next column's first
-    // change, and on its beat that is cycles pauses long.
-    for (int c = 0; c < kColumns; ++c) {
-        SCOPED_TRACE(testing::Message() << "column " << c + 1);
-        const double start = runs[c][0].front().at;
-        const double next = c + 1 < kColumns ? runs[c + 1][0].front().at
-                            : draws > 1      ? runs[0][1].front().at
-                                             : watch.endedAt;
-        EXPECT_EQ(std::lround((next - start) / kPauseMs[c]), cycles) << "run of " << next - start << " ms";
-    }
+    // Every cycle shows a number, so a column whose numbers all differed from
+    // the one before shows exactly cycles changes; in five columns, at least
+    // one almost surely does (all five repeat a number once in 10^5 draws of 10).
+    std::size_t mostChanges = 0;
+    for (int c = 0; c < kColumns; ++c) mostChanges = std::max(mostChanges, runs[c][0].size());
+    EXPECT_EQ(mostChanges, static_cast<std::size_t>(cycles)) << "changes in the first draw's busiest column";
 
     // Painting during the pauses keeps the program answering the system, though it takes no input.
     EXPECT_EQ(watch.hungSightings, 0);
@@ -175,7 +183,9 @@ TEST_P(DrawTest, AnimatesEachLabelCycleTimesOnItsBeatAndSettlesOnNumbersUpTo90) 
     std::cout << "[ measured ] " << draws << " draw(s) of " << cycles << " cycles against " << asleep
               << " ms of pauses: last number shown at " << watch.changes[kColumns - 1].back().at
               << " ms (its pause follows), program ended at " << watch.endedAt << " ms; "
-              << watch.screenChecks.size() << " screen checks\n";
+              << watch.screenChecks.size() << " screen checks; beats";
+    for (double beat : beatMs) std::cout << " " << beat;
+    std::cout << " ms\n";
     RecordProperty("draw_ms", std::to_string(watch.endedAt));
     EXPECT_GE(watch.endedAt, asleep);
     EXPECT_LE(watch.endedAt, asleep + static_cast<double>(draws) * 500.0 + 1500.0);

@@ -99,6 +99,7 @@ TEST_F(MainWindowTest, LabelsAreCentredSunkenAndShowAmpersandsLiterally) {
 // A font cannot be read across processes, so judge it by what it draws: each
 // label's pixels on screen must be exactly what the label font draws there.
 TEST_F(MainWindowTest, LabelsDrawTheirTextInTheBigBoldLabelFont) {
+    ASSERT_NE(labelFont(), nullptr) << "no expectation at " << screenDpi() << " dpi";
     const std::vector<HWND> gadgets = childrenOf(window);
     ASSERT_GE(gadgets.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) {
@@ -131,6 +132,20 @@ TEST_F(MainWindowTest, ButtonsArePlainPushButtonsNoneOfThemTheDefault) {
     const std::vector<HWND> gadgets = childrenOf(window);
     ASSERT_EQ(gadgets.size(), std::size(kGadgets));
     for (std::size_t i = kStartButton; i < gadgets.size(); ++i) EXPECT_EQ(styleOf(gadgets[i]) & BS_TYPEMASK, BS_PUSHBUTTON);
+}
+
+// The manifest's common controls 6 give the gadgets the system's current look;
+// a comctl32 from the system folder itself would be the old version 5.
+TEST_F(MainWindowTest, GadgetsComeFromCommonControlsSixOnly) {
+    std::vector<std::wstring> commonControls;
+    for (std::wstring path : program->loadedModules()) {
+        for (wchar_t& c : path) c = towlower(c);
+        if (path.size() > 13 && path.compare(path.size() - 13, 13, L"\\comctl32.dll") == 0) commonControls.push_back(path);
+    }
+    ASSERT_FALSE(commonControls.empty()) << "no comctl32 loaded";
+    for (const std::wstring& path : commonControls)
+        EXPECT_NE(path.find(L"\\winsxs\\amd64_microsoft.windows.common-controls_6595b64144ccf1df_6."), std::wstring::npos)
+            << std::string(path.begin(), path.end());
 }
 
 struct CloseGesture {

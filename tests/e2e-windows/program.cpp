@@ -1,7 +1,9 @@
 #include "program.h"
 
+#include <psapi.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -9,11 +11,13 @@
 
 namespace e2e {
 
-Program::Program(const std::wstring& workDir) {
-    std::wstring commandLine = L"\"" ESTRAZIA_EXE L"\"";
+Program::Program(const std::wstring& workDir) : Program(ESTRAZIA_EXE, workDir) {}
+
+Program::Program(const std::wstring& exe, const std::wstring& workDir) {
+    std::wstring commandLine = L"\"" + exe + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    CreateProcessW(ESTRAZIA_EXE, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, workDir.c_str(), &startup,
+    CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, workDir.c_str(), &startup,
                    &info_);
 }
 
@@ -66,6 +70,21 @@ std::wstring Program::currentDirectory() const {
     std::wstring text(path.Length / sizeof(wchar_t), L'\0');
     if (!readRemote(path.Buffer, text.data(), path.Length)) return {};
     return text;
+}
+
+std::vector<std::wstring> Program::loadedModules() const {
+    std::vector<HMODULE> modules(256);
+    DWORD needed = 0;
+    if (!EnumProcessModules(info_.hProcess, modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)),
+                            &needed))
+        return {};
+    modules.resize(std::min<std::size_t>(modules.size(), needed / sizeof(HMODULE)));
+    std::vector<std::wstring> paths;
+    for (HMODULE module : modules) {
+        wchar_t path[MAX_PATH] = {};
+        if (GetModuleFileNameExW(info_.hProcess, module, path, MAX_PATH)) paths.emplace_back(path);
+    }
+    return paths;
 }
 
 std::optional<DWORD> Program::waitForExit(std::chrono::milliseconds timeout) const {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -16,6 +17,8 @@ class Program {
 public:
     // Starts estrazia.exe with workDir as its current directory.
     explicit Program(const std::wstring& workDir);
+    // The same for a copy of the program elsewhere.
+    Program(const std::wstring& exe, const std::wstring& workDir);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -31,6 +34,9 @@ public:
 
     // The process's current directory, read from its process parameters.
     std::wstring currentDirectory() const;
+
+    // The full paths of the DLLs loaded in the process, the program's own file first.
+    std::vector<std::wstring> loadedModules() const;
 
     // The exit status, or nothing if the process is still running after timeout.
     std::optional<DWORD> waitForExit(std::chrono::milliseconds timeout) const;

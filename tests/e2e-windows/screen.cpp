@@ -86,13 +86,28 @@ int inkHeight(const Image& image) {
     return bottom < top ? 0 : bottom - top + 1;
 }
 
-HFONT labelFont() {
+int screenDpi() {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    static HFONT font = CreateFontW(-(24 * dpi / 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                                    DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    return dpi;
+}
+
+// 24 points as a character height in pixels, at the resolutions the tests run at.
+int labelFontPixels(int dpi) {
+    switch (dpi) {
+        case 96: return 32;
+        case 120: return 40;
+        default: return 0;
+    }
+}
+
+HFONT labelFont() {
+    const int pixels = labelFontPixels(screenDpi());
+    if (pixels == 0) return nullptr;
+    static HFONT font = CreateFontW(-pixels, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                    CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                    L"MS Sans Serif");
     return font;
 }
 

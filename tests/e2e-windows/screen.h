@@ -25,7 +25,9 @@ Image renderLikeLabel(const std::wstring& text, HFONT font, int width, int heigh
 std::vector<bool> inkOf(const Image& image);
 int inkHeight(const Image& image);
 
-// The label font as the program describes it: face, points, bold.
+int screenDpi();
+// The label font, 24 points bold, at the screen's resolution; null at a
+// resolution the tests hold no expectation for.
 HFONT labelFont();
 
 }  // namespace e2e

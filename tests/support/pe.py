@@ -1,0 +1,99 @@
+"""What a Windows executable holds, read straight from its bytes: the DLLs it
+imports and its resources. Enough of the PE format for the tests, no more."""
+import struct
+
+RT_MANIFEST = 24
+
+_EXPORT_DIRECTORY = 0
+_IMPORT_DIRECTORY = 1
+_RESOURCE_DIRECTORY = 2
+_DELAY_IMPORT_DIRECTORY = 13
+
+
+class PeFile:
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            self.data = f.read()
+        if self.data[:2] != b"MZ":
+            raise ValueError(f"{path}: not an executable (no MZ header)")
+        pe = self._u32(0x3C)
+        if self.data[pe:pe + 4] != b"PE\0\0":
+            raise ValueError(f"{path}: no PE signature")
+        sections, optional_size = struct.unpack_from("<H12xH", self.data, pe + 6)
+        optional = pe + 24
+        magic = self._u16(optional)
+        # PE32+ (64-bit) and PE32 differ only in where the directory table starts.
+        directories = optional + {0x20B: 112, 0x10B: 96}[magic]
+        count = self._u32(directories - 4)
+        self.directories = [struct.unpack_from("<II", self.data, directories + 8 * i) for i in range(count)]
+        table = optional + optional_size
+        self.sections = [struct.unpack_from("<8xIIII", self.data, table + 40 * i) for i in range(sections)]
+
+    def _u16(self, offset):
+        return struct.unpack_from("<H", self.data, offset)[0]
+
+    def _u32(self, offset):
+        return struct.unpack_from("<I", self.data, offset)[0]
+
+    def _offset(self, rva):
+        for virtual_size, address, raw_size, raw_offset in self.sections:
+            if address <= rva < address + max(virtual_size, raw_size):
+                return raw_offset + rva - address
+        raise ValueError(f"address {rva:#x} lies in no section")
+
+    def _text(self, rva):
+        start = self._offset(rva)
+        return self.data[start:self.data.index(b"\0", start)].decode("ascii")
+
+    def _directory(self, index):
+        return self.directories[index] if index < len(self.directories) else (0, 0)
+
+    def imported_dlls(self):
+        """The DLLs named in the import table, then those named for delayed loading."""
+        names = []
+        for index, size, name_at in ((_IMPORT_DIRECTORY, 20, 12), (_DELAY_IMPORT_DIRECTORY, 32, 4)):
+            rva, _ = self._directory(index)
+            while rva:
+                entry = self.data[self._offset(rva):self._offset(rva) + size]
+                if entry == bytes(size):
+                    break
+                names.append(self._text(struct.unpack_from("<I", entry, name_at)[0]))
+                rva += size
+        return names
+
+    def exports(self):
+        """(ordinal, name) of every exported entry; name is None for ordinal-only ones."""
+        rva, _ = self._directory(_EXPORT_DIRECTORY)
+        if not rva:
+            return []
+        base, functions, names, function_table, name_table, ordinal_table = struct.unpack_from(
+            "<16xIIIIII", self.data, self._offset(rva))
+        named = {}
+        for i in range(names):
+            index = self._u16(self._offset(ordinal_table) + 2 * i)
+            named[index] = self._text(self._u32(self._offset(name_table) + 4 * i))
+        return [(base + i, named.get(i)) for i in range(functions)
+                if self._u32(self._offset(function_table) + 4 * i) or i in named]
+
+    def resources(self, kind):
+        """The bytes of every resource of that numeric type, in directory order."""
+        root_rva, _ = self._directory(_RESOURCE_DIRECTORY)
+        if not root_rva:
+            return []
+        root = self._offset(root_rva)
+
+        def entries(directory):
+            named, numbered = struct.unpack_from("<12xHH", self.data, root + directory)
+            for i in range(named + numbered):
+                yield struct.unpack_from("<II", self.data, root + directory + 16 + 8 * i)
+
+        def leaves(directory):
+            for _, target in entries(directory):
+                if target & 0x80000000:
+                    yield from leaves(target & 0x7FFFFFFF)
+                else:
+                    rva, size = struct.unpack_from("<II", self.data, root + target)
+                    yield self.data[self._offset(rva):self._offset(rva) + size]
+
+        return [blob for key, target in entries(0) if key == kind and target & 0x80000000
+                for blob in leaves(target & 0x7FFFFFFF)]
