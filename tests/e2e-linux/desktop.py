@@ -13,8 +13,9 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 # The X side is shared with the bench and the icon file check; the tests reach it through here.
-from x11 import (click, geometry, pattern, property_text, request_close,  # noqa: E402,F401
-                 screen_pixels, wait_for_windows, xdotool)
+from x11 import (RootListener, click, destroy_window, geometry, move_window, pattern, ping,  # noqa: E402,F401
+                 place_plain_window, property_text, request_close, screen_pixels, wait_for_windows,
+                 windows, xdotool)
 
 
 # --- The accessibility bus --------------------------------------------------
