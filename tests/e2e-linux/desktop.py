@@ -79,8 +79,8 @@ class Accessibility:
         self._call(*node["object"], "org.a11y.atspi.Action", "DoAction", "i", "0")
 
     def windows(self, pid):
-        """The program's top-level windows, each with its gadgets. Answers only when
-        the program takes events, so it also waits for a running command to end."""
+        """The program's top-level windows, each with its gadgets. The program answers
+        while it waits for events and while a draw pauses, not while it computes."""
         return self.node(*self.application(pid))["children"]
 
 
