@@ -31,17 +31,17 @@ class DuringADraw(ProgramTest):
         self.addCleanup(self.window_manager.close)
 
     def start_draw(self):
-        """Presses START; returns the moment the first number is on screen, from
-        when the draw still has all its pauses ahead."""
+        """Presses START and returns once the first number is on screen. Returns the
+        moment just before the press: the draw cannot end within its pauses from then."""
         before = desktop.screen_pixels(*FIRST_NUMBER)
+        pressed = time.monotonic()
         desktop.click(self.main, *START)
-        deadline = time.monotonic() + 10.0
         while desktop.screen_pixels(*FIRST_NUMBER) == before:
-            self.assertLess(time.monotonic(), deadline, "START showed no number")
-        return time.monotonic()
+            self.assertLess(time.monotonic(), pressed + 10.0, "START showed no number")
+        return pressed
 
-    def assertDrawStillRunning(self, began):
-        self.assertLess(time.monotonic(), began + DRAW_PAUSES, "too late to tell: the draw may have ended")
+    def assertDrawStillRunning(self, pressed):
+        self.assertLess(time.monotonic(), pressed + DRAW_PAUSES, "too late to tell: the draw may have ended")
 
     def end(self):
         desktop.click(self.main, *END)
@@ -63,28 +63,28 @@ class DuringADraw(ProgramTest):
 
 class Alive(DuringADraw):
     def test_pings_are_answered_at_every_stage_of_the_draw(self):
-        began = self.start_draw()
+        pressed = self.start_draw()
         delays = []
         stamp = 0
-        # Two pings per second over the first 4.5 s: every column is being drawn at one of them.
-        while time.monotonic() < began + DRAW_PAUSES - 0.5:
+        # Two pings per second until 0.5 s before the draw can end: every column is drawn at one of them.
+        while time.monotonic() < pressed + DRAW_PAUSES - 0.5:
             stamp += 1
             sent = time.monotonic()
             desktop.ping(self.main, stamp)
             answer = self.window_manager.next(0.5)
             while answer is not None and answer != ("pong", stamp):
                 answer = self.window_manager.next(sent + 0.5 - time.monotonic())
-            self.assertIsNotNone(answer, "ping %d, %.1f s into the draw, unanswered after 500 ms"
-                                 % (stamp, sent - began))
+            self.assertIsNotNone(answer, "ping %d, %.1f s after START, unanswered after 500 ms"
+                                 % (stamp, sent - pressed))
             delays.append(time.monotonic() - sent)
+            self.assertDrawStillRunning(pressed)
             time.sleep(max(0.0, sent + 0.5 - time.monotonic()))
-        self.assertDrawStillRunning(began)
         sys.stderr.write("\nping answers during the draw: %d, median %.1f ms, worst %.1f ms\n"
                          % (len(delays), 1000 * statistics.median(delays), 1000 * max(delays)))
         self.end()
 
     def test_what_a_window_uncovers_is_repainted_during_the_draw(self):
-        began = self.start_draw()
+        pressed = self.start_draw()
         banner = desktop.screen_pixels(*BANNER)   # the draw never changes the banner
         cover = desktop.place_plain_window(0, 600, MAIN_FRAME[2], MAIN_FRAME[3], MAGENTA)
         self.addCleanup(desktop.destroy_window, cover)
@@ -97,7 +97,7 @@ class Alive(DuringADraw):
         while (magenta_pixels(desktop.screen_pixels(*MAIN_FRAME)) or desktop.screen_pixels(*BANNER) != banner):
             self.assertLess(time.monotonic(), deadline, "the uncovered window was not repainted within 1 s")
             time.sleep(0.02)
-        self.assertDrawStillRunning(began)
+        self.assertDrawStillRunning(pressed)
         self.end()
 
 
@@ -113,13 +113,13 @@ class InputKeptInOrder(DuringADraw):
         time.sleep(BETWEEN_ACTIONS)
         desktop.request_close(self.main)
 
-    def assertNothingTakenYet(self, began):
+    def assertNothingTakenYet(self, pressed):
         """Still the draw: no list opened, no entry chosen, no window but the main one."""
         [main] = accessibility.windows(self.program.pid)
         [selector] = desktop.gadgets(main, "combo box")
         self.assertEqual(selector["name"], "5 Cicli")
         self.assertEqual(self.window_events(0.2), [], "a window was made or changed during the draw")
-        self.assertDrawStillRunning(began)
+        self.assertDrawStillRunning(pressed)
 
     def assertHelpOpenedAfterTheList(self, heard):
         """The list opened and closed again first, then the help window was made at its place and shown."""
@@ -134,9 +134,9 @@ class InputKeptInOrder(DuringADraw):
         return order
 
     def test_choice_help_and_close_box_are_carried_out_after_the_draw_in_order(self):
-        began = self.start_draw()
+        pressed = self.start_draw()
         self.queue_cycle_choice_help_and_close()
-        self.assertNothingTakenYet(began)
+        self.assertNothingTakenYet(pressed)
 
         # After START: the count becomes 15, Help opens, the close box closes Help only.
         heard = self.window_events(DRAWS_AT_MOST, until=lambda heard: heard and heard[-1][0] == "destroy")
@@ -149,24 +149,22 @@ class InputKeptInOrder(DuringADraw):
         self.end()
 
     def test_end_queued_after_them_ends_the_program_once_help_is_closed(self):
-        began = self.start_draw()
+        pressed = self.start_draw()
         self.queue_cycle_choice_help_and_close()
         time.sleep(BETWEEN_ACTIONS)
         desktop.click(self.main, *END)
-        self.assertNothingTakenYet(began)
+        self.assertNothingTakenYet(pressed)
 
         self.assertEqual(self.program.wait(timeout=DRAWS_AT_MOST), 0)
         self.assertHelpOpenedAfterTheList(self.window_events(0.5))
 
     def test_a_close_request_during_the_draw_ends_the_program_after_start(self):
-        began = self.start_draw()
+        pressed = self.start_draw()
         time.sleep(1.0)
         desktop.request_close(self.main)
         self.assertEqual(self.program.wait(timeout=DRAWS_AT_MOST), 0)
         ended = time.monotonic()
-        # The first number was seen a little after it was shown: allow that much.
-        self.assertGreater(ended - began, DRAW_PAUSES - 0.1, "ended before the draw's pauses were over")
-        sys.stderr.write("\nfirst number to exit: %.3f s for %.1f s of pauses\n" % (ended - began, DRAW_PAUSES))
+        self.assertGreaterEqual(ended - pressed, DRAW_PAUSES, "ended before the draw's pauses were over")
 
 
 if __name__ == "__main__":
