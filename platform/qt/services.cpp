@@ -2,8 +2,12 @@
 
 #include "platform/qt/top_window.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QIcon>
+#include <QTimer>
 #include <QUrl>
 #include <chrono>
 #include <cstdlib>
@@ -23,7 +27,25 @@ std::uint32_t milliseconds() {
 }
 
 void sleepMilliseconds(std::uint32_t ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    if (QCoreApplication::instance() == nullptr) {
+        std::this_thread::sleep_until(deadline);
+        return;
+    }
+    // The pause keeps answering the window manager and repainting what gets
+    // uncovered; clicks, keys and close requests stay queued, in their order,
+    // for the event loop after the draw. A timer at the deadline ends the wait.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    for (Clock::time_point now = Clock::now(); now < deadline; now = Clock::now()) {
+        wake.start(std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+    // The window system's queue still holds the input kept back meanwhile, and
+    // Qt looks there again only once woken: the next wait must not sleep on it.
+    QCoreApplication::eventDispatcher()->wakeUp();
 }
 
 void openWebAddress(std::string_view address) {

@@ -13,8 +13,9 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 # The X side is shared with the bench and the icon file check; the tests reach it through here.
-from x11 import (click, geometry, pattern, property_text, request_close,  # noqa: E402,F401
-                 screen_pixels, wait_for_windows, xdotool)
+from x11 import (RootListener, click, destroy_window, geometry, move_window, pattern, ping,  # noqa: E402,F401
+                 place_plain_window, property_text, request_close, screen_pixels, wait_for_windows,
+                 windows, xdotool)
 
 
 # --- The accessibility bus --------------------------------------------------
@@ -64,6 +65,7 @@ class Accessibility:
         """One object: role, name, screen extents, and its children."""
         role = self._call(dest, path, "org.a11y.atspi.Accessible", "GetRoleName")[0]
         node = {"role": role, "name": self._property(dest, path, "org.a11y.atspi.Accessible", "Name"),
+                "object": (dest, path),
                 "children": [self.node(d, p) for d, p in
                              self._call(dest, path, "org.a11y.atspi.Accessible", "GetChildren")[0]]}
         if role != "application":
@@ -72,9 +74,13 @@ class Accessibility:
             node["text"] = self._call(dest, path, "org.a11y.atspi.Text", "GetText", "ii", "0", "-1")[0]
         return node
 
+    def press(self, node):
+        """A button's press action, as a screen reader's user triggers it: no pointer needed."""
+        self._call(*node["object"], "org.a11y.atspi.Action", "DoAction", "i", "0")
+
     def windows(self, pid):
-        """The program's top-level windows, each with its gadgets. Answers only when
-        the program takes events, so it also waits for a running command to end."""
+        """The program's top-level windows, each with its gadgets. The program answers
+        while it waits for events and while a draw pauses, not while it computes."""
         return self.node(*self.application(pid))["children"]
 
 
@@ -86,9 +92,10 @@ def gadgets(window, role):
 
 class Program:
     """The program started as from a desktop: by its path, in a directory of the
-    caller's choice, with a stand-in web browser that writes down what it gets."""
+    caller's choice, with a stand-in web browser that writes down what it gets,
+    and with no platform chosen for Qt unless `environment` names one."""
 
-    def __init__(self, executable, cwd, browser_record):
+    def __init__(self, executable, cwd, browser_record, environment=None):
         bin_dir = os.path.join(os.path.dirname(browser_record), "bin")
         os.makedirs(bin_dir, exist_ok=True)
         stand_in = os.path.join(bin_dir, "xdg-open")
@@ -97,6 +104,7 @@ class Program:
         os.chmod(stand_in, 0o755)
         env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"])
         env.pop("QT_QPA_PLATFORM", None)
+        env.update(environment or {})
         self._log = open(os.path.join(os.path.dirname(browser_record), "program.log"), "wb")
         self.process = subprocess.Popen([executable], cwd=cwd, env=env,
                                         stdout=self._log, stderr=subprocess.STDOUT)

@@ -1,68 +1,14 @@
 """The Linux program from outside, in an X server without a window manager."""
 import os
 import shutil
-import tempfile
 import time
 import unittest
 
 import desktop
-
-EXECUTABLE = os.environ["ESTRAZIA_PROGRAM"]
-MAIN_TITLE = " Vendral - Estrazia V1.0 - Aggiornamento Novembre 2008"
-HELP_LINES = [
-    " Estrazione di numeri effettuata con algoritmo propietario",
-    " che genera numeri casuali, basandosi sul Teorema di Cochran.",
-    " Le tabelle statistiche sono elaborate sulle estrazioni avvenute",
-    " sulla sola ruota di Roma del Lotto Italiano",
-    " Buona Fortuna.",
-]
-DONATION_LINES = [
-    " Se ritieni utile questo software o fai una vincita grazie ad esso,",
-    " puoi fare una donazione cliccando sul pulsante sottostante.",
-    " Grazie.",
-]
-# The maker's donation page, handed over unchanged.
-DONATION_ADDRESS = "https://www.example.org/estrazia/dona"
-# Client-area centres of the main window's buttons.
-START, HELP, DONAZIONI, END = (247, 191), (347, 191), (447, 191), (547, 191)
-DONA = (300, 223)
+from program_case import (DONA, DONATION_ADDRESS, DONATION_LINES, DONAZIONI, END, EXECUTABLE, FIRST_NUMBER,
+                          DRAWS_AT_MOST, HELP, HELP_LINES, MAIN_TITLE, START, ProgramTest)
 
 accessibility = desktop.Accessibility()
-
-
-class ProgramTest(unittest.TestCase):
-    program_dir = os.path.dirname(EXECUTABLE)
-
-    def setUp(self):
-        self.scratch = tempfile.mkdtemp(prefix="estrazia-e2e-")
-        self.addCleanup(shutil.rmtree, self.scratch, True)
-        self.browser_record = os.path.join(self.scratch, "browser")
-
-    def launch(self, executable=EXECUTABLE):
-        # Started from elsewhere: the program must find its icon beside itself.
-        program = desktop.Program(executable, cwd=self.scratch, browser_record=self.browser_record)
-        self.addCleanup(program.stop)
-        # A first start on a fresh machine also starts the accessibility
-        # registry and fills caches: allow it more than a warm start needs.
-        try:
-            self.main = desktop.wait_for_windows(program.pid, desktop.pattern(MAIN_TITLE), timeout=30.0)[0]
-        except AssertionError as failure:
-            raise AssertionError("%s; running: %s; program output: %r"
-                                 % (failure, program.running(), program.output())) from None
-        return program
-
-    def assertEndsWithStatusZero(self, program):
-        self.assertEqual(program.wait(), 0)
-
-    def assertStillRunning(self, program, settle=0.3):
-        time.sleep(settle)
-        self.assertTrue(program.running(), "the program ended")
-
-    def info_window(self, program):
-        return desktop.wait_for_windows(program.pid, "Help")[0]
-
-    def help_closed(self, program):
-        desktop.wait_for_windows(program.pid, "Help", count=0)
 
 
 class MainWindow(ProgramTest):
@@ -122,27 +68,30 @@ class MainWindow(ProgramTest):
 class Start(ProgramTest):
     def test_each_number_is_painted_while_the_draw_sleeps_and_none_exceeds_90(self):
         program = self.launch()
-        first_number = (10 + 70 + 2, 5 + 95 + 2, 96, 46)  # inside label 1's border
-        before = desktop.screen_pixels(*first_number)
+        before = desktop.screen_pixels(*FIRST_NUMBER)
 
         desktop.click(self.main, *START)
         # Column 1 shows five numbers 100 ms apart while the program sleeps.
         seen = {before}
         deadline = time.monotonic() + 2.0
         while time.monotonic() < deadline:
-            seen.add(desktop.screen_pixels(*first_number))
+            seen.add(desktop.screen_pixels(*FIRST_NUMBER))
             time.sleep(0.01)
         self.assertGreaterEqual(len(seen) - 1, 3, "label 1 was not repainted during the draw")
 
-        # The accessibility bus answers once START has returned to the event loop.
-        [window] = accessibility.windows(program.pid)
-        numbers = [label["name"] for label in desktop.gadgets(window, "label")[1:]]
+        # HELP, pressed during the draw, is taken once START has returned.
+        desktop.click(self.main, *HELP)
+        help_window = self.info_window(program, timeout=DRAWS_AT_MOST)
+        main, _ = accessibility.windows(program.pid)
+        numbers = [label["name"] for label in desktop.gadgets(main, "label")[1:]]
         self.assertEqual(len(numbers), 5)
         for text in numbers:
             self.assertRegex(text, r"^-?[0-9]+$")
             self.assertLessEqual(int(text), 90)
         self.assertNotEqual(numbers, ["0"] * 5)
 
+        desktop.request_close(help_window)
+        self.help_closed(program)
         desktop.click(self.main, *END)
         self.assertEndsWithStatusZero(program)
 

@@ -6,8 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
+#include <QWidget>
 #include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -36,15 +37,38 @@ TEST(Sleep, LastsTheGivenTimeAsTheClockSeesIt) {
     }
 }
 
-TEST(Sleep, TakesNoQueuedInput) {
-    bool delivered = false;
-    QTimer::singleShot(0, [&delivered] { delivered = true; });
+// Counts the paint events a window gets.
+class PaintCounter final : public QWidget {
+public:
+    int painted = 0;
 
-    platform::sleepMilliseconds(30);
-    EXPECT_FALSE(delivered);
+protected:
+    void paintEvent(QPaintEvent*) override { ++painted; }
+};
 
+TEST(Sleep, PaintsWhatWaitsToBePaintedMeanwhile) {
+    PaintCounter window;
+    window.resize(50, 50);
+    window.show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(delivered);
+    const int before = window.painted;
+
+    window.update();  // a posted paint, as a window system's exposure brings
+    platform::sleepMilliseconds(50);
+    EXPECT_GT(window.painted, before);
+}
+
+double processorSeconds() {
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
+
+TEST(Sleep, WaitsWithoutUsingTheProcessor) {
+    const double before = processorSeconds();
+    platform::sleepMilliseconds(300);
+    // A loop polling for the deadline would use nearly all of the 300 ms.
+    EXPECT_LT(processorSeconds() - before, 0.03);
 }
 
 TEST(WebAddress, IsHandedToTheDesktopHandlerWithoutWaiting) {

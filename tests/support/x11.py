@@ -2,10 +2,12 @@
 
 Windows are found and clicked with xdotool, read with xprop, closed with the
 same WM_DELETE_WINDOW message a window manager sends, and looked at pixel by
-pixel through Xlib.
+pixel through Xlib. What a window manager hears on the root window (windows
+made, mapped, gone; answers to its pings) is read through a connection of its own.
 """
 import ctypes
 import os
+import select
 import subprocess
 import time
 
@@ -22,6 +24,18 @@ _xlib.XGetImage.restype = ctypes.c_void_p
 _xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                             ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
 _xlib.XFree.argtypes = [ctypes.c_void_p]
+_xlib.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+_xlib.XPending.argtypes = [ctypes.c_void_p]
+_xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+_xlib.XConnectionNumber.argtypes = [ctypes.c_void_p]
+_xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+_xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+_xlib.XCreateSimpleWindow.restype = ctypes.c_ulong
+_xlib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                      ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+_xlib.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_xlib.XMoveWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int]
+_xlib.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 
 
 class _ClientMessage(ctypes.Structure):
@@ -31,8 +45,17 @@ class _ClientMessage(ctypes.Structure):
                 ("data", ctypes.c_long * 5)]
 
 
+class _WindowNotify(ctypes.Structure):
+    """The head that CreateNotify, DestroyNotify, MapNotify and UnmapNotify share;
+    CreateNotify goes on with the window's place and size."""
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("parent", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                ("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int)]
+
+
 class _XEvent(ctypes.Union):
-    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+    _fields_ = [("type", ctypes.c_int), ("xclient", _ClientMessage), ("xwindow", _WindowNotify),
+                ("pad", ctypes.c_long * 24)]
 
 
 class _XImage(ctypes.Structure):
@@ -44,6 +67,9 @@ class _XImage(ctypes.Structure):
 
 
 _CLIENT_MESSAGE = 33
+_WINDOW_NOTIFIES = {16: "create", 17: "destroy", 18: "unmap", 19: "map"}
+_STRUCTURE_NOTIFY_MASK = 1 << 17
+_SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 _Z_PIXMAP = 2
 _ALL_PLANES = 0xFFFFFFFF
 
@@ -136,3 +162,79 @@ def equal_tiles(image, reference, row_bytes, tile=64):
             total += 1
             equal += image[at:at + tile] == reference[at:at + tile]
     return equal / total
+
+
+def ping(window, stamp):
+    """A window manager's liveness check; the answer comes back on the root window with the same stamp."""
+    connection = display()
+    event = _XEvent()
+    event.xclient.type = _CLIENT_MESSAGE
+    event.xclient.window = window
+    event.xclient.message_type = _xlib.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = _xlib.XInternAtom(connection, b"_NET_WM_PING", 0)
+    event.xclient.data[1] = stamp
+    event.xclient.data[2] = window
+    _xlib.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
+    _xlib.XFlush(connection)
+
+
+class RootListener:
+    """What a window manager hears on the root window, on a connection of its own:
+    top-level windows made, mapped, unmapped and destroyed, and answers to pings.
+    Selects no redirection, so windows still map by themselves."""
+
+    def __init__(self):
+        self._connection = _xlib.XOpenDisplay(None)
+        if not self._connection:
+            raise RuntimeError("cannot open the X display " + os.environ.get("DISPLAY", "(unset)"))
+        self._root = _xlib.XDefaultRootWindow(self._connection)
+        self._protocols = _xlib.XInternAtom(self._connection, b"WM_PROTOCOLS", 0)
+        self._ping = _xlib.XInternAtom(self._connection, b"_NET_WM_PING", 0)
+        # Answers to pings come with the structure mask, windows' news with the substructure mask.
+        _xlib.XSelectInput(self._connection, self._root, _STRUCTURE_NOTIFY_MASK | _SUBSTRUCTURE_NOTIFY_MASK)
+        _xlib.XSync(self._connection, 0)
+
+    def close(self):
+        _xlib.XCloseDisplay(self._connection)
+
+    def next(self, timeout):
+        """The next event as a tuple, or None after `timeout` seconds:
+        ("create", window, x, y, width, height), (kind, window) for map, unmap and destroy,
+        ("pong", stamp) for an answered ping."""
+        deadline = time.monotonic() + timeout
+        event = _XEvent()
+        while True:
+            while _xlib.XPending(self._connection):
+                _xlib.XNextEvent(self._connection, ctypes.byref(event))
+                if event.type in _WINDOW_NOTIFIES:
+                    w = event.xwindow
+                    kind = _WINDOW_NOTIFIES[event.type]
+                    return (kind, w.window, w.x, w.y, w.width, w.height) if kind == "create" else (kind, w.window)
+                c = event.xclient
+                if event.type == _CLIENT_MESSAGE and c.message_type == self._protocols and c.data[0] == self._ping:
+                    return ("pong", c.data[1])
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            select.select([_xlib.XConnectionNumber(self._connection)], [], [], left)
+
+
+def place_plain_window(x, y, width, height, rgb):
+    """A plain window of one colour, mapped on top at once (no window manager asks about it)."""
+    connection = display()
+    window = _xlib.XCreateSimpleWindow(connection, _xlib.XDefaultRootWindow(connection),
+                                       x, y, width, height, 0, 0, rgb)
+    _xlib.XMapRaised(connection, window)
+    _xlib.XSync(connection, 0)
+    return window
+
+
+def move_window(window, x, y):
+    _xlib.XMoveWindow(display(), window, x, y)
+    _xlib.XSync(display(), 0)
+
+
+def destroy_window(window):
+    _xlib.XDestroyWindow(display(), window)
+    _xlib.XSync(display(), 0)
