@@ -71,7 +71,7 @@ def programs_from_temp():
 
 
 def settle(timeout=60):
-    """Waits for the copy of itself that the uninstaller starts from the temporary folder, and returns at once."""
+    """The uninstaller starts a copy of itself from the temporary folder and ends at once: waits for that copy."""
     deadline = time.monotonic() + timeout
     while programs_from_temp():
         if time.monotonic() > deadline:
@@ -146,6 +146,7 @@ class Places:
         start_menu = environment_variable("APPDATA") + r"\Microsoft\Windows\Start Menu\Programs"
         self.start_menu = unix_path(start_menu)
         self.shortcut = os.path.join(self.start_menu, "Estrazia.lnk")
+        environment_variable("TEMP")  # asked now, so that waiting for the uninstaller starts at once
 
 
 def check_installed(places, folder, archive, version):
@@ -271,7 +272,8 @@ def upgrade_in_place(setup, archive, version, places):
     # An older installation: another program file and another version in the entry.
     with open(unix_path(places.default_folder + r"\estrazia.exe"), "wb") as f:
         f.write(b"MZ an older estrazia.exe")
-    wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "0.9.0", "/f")
+    check(wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "0.9.0", "/f").returncode == 0,
+          "could not make the installation look older")
     install(setup)
     check_installed(places, places.default_folder, archive, version)
     return "a second /S over an older installation replaces its files and its version in place"
@@ -306,7 +308,7 @@ def main():
     archive = zipfile.ZipFile(zip_file)
     setup = os.path.abspath(setup)
     # A server that stays up between the many short wine commands: each saves a cold start.
-    subprocess.run(["wineserver", "-p"], check=True)
+    subprocess.run(["wineserver", "-p"])
     places = Places()
     steps = [
         lambda: no_administrator_prompt(setup),
