@@ -33,7 +33,7 @@ fuzz:
 bench:
 	scripts/bench.sh
 
-# dist/estrazia-VERSION-windows-x64.zip and dist/estrazia_VERSION_amd64.deb, checked.
+# dist/: the Windows zip and setup, the .deb and SHA256SUMS, stamped with the commit time, checked.
 package:
 	scripts/package.sh
 

@@ -1,7 +1,7 @@
 # Packages, all named and versioned from the one project() version:
 #   Windows build: estrazia-VERSION-windows-x64.zip with the program, its icon and LEGGIMI.txt;
 #   Linux build:   estrazia_VERSION_amd64.deb from the Qt program's own install rules.
-# scripts/package.sh runs cpack in each build directory.
+# scripts/package.sh runs cpack in each build directory and makensis on the zip's files.
 set(CPACK_PACKAGE_NAME estrazia)
 set(CPACK_PACKAGE_VENDOR "Estrazia")
 set(CPACK_PACKAGE_CONTACT "Estrazia <estrazia@example.org>")

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Checks the two packages: the archive holds exactly the program, its icon and
-# LEGGIMI.txt; the .deb has its version, its Qt dependencies and its files, and
-# the program unpacked from it into a throwaway root starts in Xvfb and ends
-# with status 0 on END. With --install it is also installed with apt-get,
-# started as `estrazia` from PATH, ended, and removed again.
-# Usage: check-packages.sh WINDOWS.zip LINUX.deb [--install]
+# Checks the packages: the archive holds exactly the program, its icon and
+# LEGGIMI.txt; the setup is a 64-bit Windows program, and under Wine in a fresh
+# prefix it installs, upgrades and uninstalls as tests/packaging/setup_test.py
+# describes; SHA256SUMS beside them lists all three; the .deb has its version,
+# its Qt dependencies and its files, and the program unpacked from it into a
+# throwaway root starts in Xvfb and ends with status 0 on END. With --install
+# the .deb is also installed with apt-get, started as `estrazia` from PATH,
+# ended, and removed again.
+# Usage: check-packages.sh WINDOWS.zip SETUP.exe LINUX.deb [--install]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 zip_file=$1
-deb_file=$2
-install=${3:-}
+setup_file=$2
+deb_file=$3
+install=${4:-}
 version=$(sed -n 's/^project(estrazia VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -28,6 +32,27 @@ if b"\r\n" not in archive.read("LEGGIMI.txt"):
 PY
 unzip -p "$zip_file" LEGGIMI.txt | grep -q "Estrazia $version " || fail "LEGGIMI.txt does not name version $version"
 echo "ok: $zip_file holds estrazia.exe, xico.ico and LEGGIMI.txt"
+
+python3 - "$setup_file" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+header = struct.unpack_from("<I", data, 0x3C)[0] if data[:2] == b"MZ" else 0
+if data[header:header + 4] != b"PE\0\0" or struct.unpack_from("<H", data, header + 4)[0] != 0x8664:
+    sys.exit("package check failed: the setup is no 64-bit Windows program")
+PY
+# A prefix of its own: what the setup leaves is judged against a clean one.
+(
+    export WINEPREFIX="$root/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+    source scripts/wine-env.sh &&
+        scripts/with-xvfb.sh python3 tests/packaging/setup_test.py "$setup_file" "$zip_file" "$version"
+) || fail "the setup did not install, upgrade or uninstall as it should"
+
+sums_dir=$(dirname "$setup_file")
+listed=$(awk '{ print $2 }' "$sums_dir/SHA256SUMS" | sort | tr '\n' ' ')
+wanted=$(printf '%s\n' "$(basename "$zip_file")" "$(basename "$setup_file")" "$(basename "$deb_file")" | sort | tr '\n' ' ')
+[ "$listed" = "$wanted" ] || fail "SHA256SUMS lists $listed, not $wanted"
+(cd "$sums_dir" && sha256sum --check --quiet SHA256SUMS) || fail "a package does not match SHA256SUMS"
+echo "ok: SHA256SUMS lists and matches $wanted"
 
 [ "$(dpkg-deb -f "$deb_file" Package)" = estrazia ] || fail "the .deb is not named estrazia"
 [ "$(dpkg-deb -f "$deb_file" Version)" = "$version" ] || fail "the .deb is not version $version"

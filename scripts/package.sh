@@ -1,15 +1,32 @@
 #!/usr/bin/env bash
 # Builds both programs and packs them into dist/:
 #   estrazia-VERSION-windows-x64.zip  (estrazia.exe, xico.ico, LEGGIMI.txt)
+#   estrazia-VERSION-setup.exe        (the same three files, installed by an Italian setup)
 #   estrazia_VERSION_amd64.deb        (the Linux program, its icons and desktop entry)
-# VERSION is the one in the top CMakeLists.txt; then checks what was packed.
+#   SHA256SUMS                        (of the three above)
+# VERSION is the one in the top CMakeLists.txt. Every time stamp in them is the
+# last commit's, so the same commit always packs to the same bytes. Then checks
+# what was packed, unless --no-check is given.
+# Usage: package.sh [--no-check]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh core windows linux package
+
+# Outside a git checkout (an unpacked source archive) the version file's own time stands in.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || stat -c %Y CMakeLists.txt)}
+export SOURCE_DATE_EPOCH
+# Zip entries hold local time, and file modes follow the umask: both fixed here.
+export TZ=UTC LC_ALL=C
+umask 022
+
 make --no-print-directory windows linux >/dev/null
 
 version=$(sed -n 's/^project(estrazia VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+zip_file=estrazia-$version-windows-x64.zip
+setup_file=estrazia-$version-setup.exe
+deb_file=estrazia_${version}_amd64.deb
+rm -rf dist
 mkdir -p dist
 
 # The Windows program states its version in its resources: it must be this one.
@@ -26,9 +43,19 @@ if shown != sys.argv[2]:
 PY
 
 (cd build/windows && cpack -G ZIP -B package >/dev/null)
-cp "build/windows/package/estrazia-$version-windows-x64.zip" dist/
+cp "build/windows/package/$zip_file" dist/
+
+# The setup installs exactly the files of the archive.
+stage=build/windows/setup-files
+rm -rf "$stage"
+unzip -q -d "$stage" "dist/$zip_file"
+makensis -V2 -DVERSION="$version" -DSTAGE="$PWD/$stage" -DOUTFILE="$PWD/dist/$setup_file" packaging/estrazia.nsi
+
 cmake --build build/linux --target estrazia >/dev/null
 (cd build/linux && cpack -G DEB -B package >/dev/null)
-cp "build/linux/package/estrazia_${version}_amd64.deb" dist/
+cp "build/linux/package/$deb_file" dist/
 
-scripts/check-packages.sh "dist/estrazia-$version-windows-x64.zip" "dist/estrazia_${version}_amd64.deb"
+(cd dist && sha256sum "$zip_file" "$setup_file" "$deb_file" >SHA256SUMS)
+echo "packed: $(cd dist && echo *)  (time stamps: $(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T') UTC)"
+
+[ "${1:-}" = --no-check ] || scripts/check-packages.sh "dist/$zip_file" "dist/$setup_file" "dist/$deb_file"

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Two clean builds of the current commit, each in a fresh clone at a path of its
+# own and made minutes apart, must pack to byte-identical packages: the zip, the
+# setup and the .deb (and so the same SHA256SUMS). Prints the first difference
+# otherwise. Two full builds: several minutes, so not part of `make test`.
+# Usage: scripts/check-reproducible.sh   (uncommitted changes are not in the clones)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+commit=$(git rev-parse HEAD)
+[ -z "$(git status --porcelain --untracked-files=no)" ] ||
+    echo "note: uncommitted changes are not checked, only commit $commit"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+for build in one two; do
+    echo "== build $build: a fresh clone of $commit in $work/$build"
+    git clone -q --no-checkout . "$work/$build"
+    git -C "$work/$build" checkout -q --detach "$commit"
+    started=$SECONDS
+    if ! (cd "$work/$build" && scripts/package.sh --no-check) >"$work/$build.log" 2>&1; then
+        tail -n 30 "$work/$build.log"
+        echo "FAIL: build $build did not pack"
+        exit 1
+    fi
+    echo "   packed in $((SECONDS - started)) s"
+done
+
+failures=0
+names=$(cd "$work/one/dist" && ls)
+[ "$names" = "$(cd "$work/two/dist" && ls)" ] || { echo "FAIL: the builds packed different files"; exit 1; }
+for name in $names; do
+    if cmp "$work/one/dist/$name" "$work/two/dist/$name"; then
+        echo "same: $name"
+    else
+        failures=$((failures + 1))
+    fi
+done
+cat "$work/one/dist/SHA256SUMS"
+[ "$failures" -eq 0 ] && echo "PASS: both builds of $commit packed the same bytes" ||
+    { echo "FAIL: $failures of the packages differ between the two builds"; exit 1; }
