@@ -47,6 +47,22 @@ PY
         scripts/with-xvfb.sh python3 tests/packaging/setup_test.py "$setup_file" "$zip_file" "$version"
 ) || fail "the setup did not install, upgrade or uninstall as it should"
 
+# Stand-ins for the DLLs the setup and its uninstaller load, left beside them,
+# are never loaded. Not planted: uxtheme and version, which Wine's own comctl32
+# and user32 load while the process starts, before any code of the setup runs.
+(
+    export WINEPREFIX="$root/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+    source scripts/wine-env.sh &&
+        scripts/with-xvfb.sh bash -c '
+            set -e
+            dlls=comctl32,userenv,setupapi,apphelp,propsys,dwmapi,oleacc,shfolder,riched20,msftedit
+            python3 tests/planting/planting_test.py --exe "$1" --dlls "$dlls" -- wine {exe} /S
+            uninstaller=$(find "$WINEPREFIX/drive_c/users" -path "*/Programs/Estrazia/disinstalla.exe" | head -n 1)
+            [ -n "$uninstaller" ] || { echo "the setup installed no uninstaller"; exit 1; }
+            python3 tests/planting/planting_test.py --exe "$uninstaller" --dlls "$dlls" -- wine {exe} /S
+        ' planting "$setup_file"
+) || fail "the setup or its uninstaller loaded a DLL planted beside it"
+
 sums_dir=$(dirname "$setup_file")
 listed=$(awk '{ print $2 }' "$sums_dir/SHA256SUMS" | sort | tr '\n' ' ')
 wanted=$(printf '%s\n' "$(basename "$zip_file")" "$(basename "$setup_file")" "$(basename "$deb_file")" | sort | tr '\n' ' ')
