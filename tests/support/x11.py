@@ -125,18 +125,24 @@ def property_text(window, name):
     return subprocess.run(["xprop", "-id", str(window), name], capture_output=True, text=True).stdout
 
 
-def request_close(window):
-    """What a window manager sends when the close box is pressed."""
+def _send_protocol(window, protocol, *data):
+    """A WM_PROTOCOLS client message, as a window manager sends it to a window."""
     connection = display()
     event = _XEvent()
     event.xclient.type = _CLIENT_MESSAGE
     event.xclient.window = window
     event.xclient.message_type = _xlib.XInternAtom(connection, b"WM_PROTOCOLS", 0)
     event.xclient.format = 32
-    event.xclient.data[0] = _xlib.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
-    event.xclient.data[1] = 0  # CurrentTime
+    event.xclient.data[0] = _xlib.XInternAtom(connection, protocol, 0)
+    for at, value in enumerate(data, start=1):
+        event.xclient.data[at] = value
     _xlib.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
     _xlib.XFlush(connection)
+
+
+def request_close(window):
+    """What a window manager sends when the close box is pressed."""
+    _send_protocol(window, b"WM_DELETE_WINDOW", 0)  # CurrentTime
 
 
 def screen_pixels(x, y, width, height):
@@ -166,17 +172,7 @@ def equal_tiles(image, reference, row_bytes, tile=64):
 
 def ping(window, stamp):
     """A window manager's liveness check; the answer comes back on the root window with the same stamp."""
-    connection = display()
-    event = _XEvent()
-    event.xclient.type = _CLIENT_MESSAGE
-    event.xclient.window = window
-    event.xclient.message_type = _xlib.XInternAtom(connection, b"WM_PROTOCOLS", 0)
-    event.xclient.format = 32
-    event.xclient.data[0] = _xlib.XInternAtom(connection, b"_NET_WM_PING", 0)
-    event.xclient.data[1] = stamp
-    event.xclient.data[2] = window
-    _xlib.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
-    _xlib.XFlush(connection)
+    _send_protocol(window, b"_NET_WM_PING", stamp, window)
 
 
 class RootListener:
