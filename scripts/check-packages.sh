@@ -16,7 +16,15 @@ deb_file=$3
 install=${4:-}
 version=$(sed -n 's/^project(estrazia VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+# Wine's server writes its prefix once more as it ends: wait for it before removing.
+clean_up() {
+    if [ -d "$root/wineprefix" ]; then
+        WINEPREFIX="$root/wineprefix" wineserver -k 2>/dev/null || true
+        WINEPREFIX="$root/wineprefix" wineserver -w 2>/dev/null || true
+    fi
+    rm -rf "$root"
+}
+trap clean_up EXIT
 fail() { echo "package check failed: $*"; exit 1; }
 
 python3 - "$zip_file" <<'PY'
