@@ -4,6 +4,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -17,8 +18,9 @@ Program::Program(const std::wstring& exe, const std::wstring& workDir) {
     std::wstring commandLine = L"\"" + exe + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, workDir.c_str(), &startup,
-                   &info_);
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, workDir.c_str(),
+                        &startup, &info_))
+        std::fprintf(stderr, "could not start the program: error %lu\n", GetLastError());
 }
 
 Program::~Program() {
@@ -46,6 +48,10 @@ HWND Program::waitForWindow(const std::wstring& title, std::chrono::milliseconds
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    DWORD status = STILL_ACTIVE;
+    if (info_.hProcess != nullptr) GetExitCodeProcess(info_.hProcess, &status);
+    std::fprintf(stderr, "no window \"%ls\": the program %s (status 0x%lx)\n", title.c_str(),
+                 status == STILL_ACTIVE ? "still runs" : "has ended", status);
     return nullptr;
 }
 
