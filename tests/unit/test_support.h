@@ -68,8 +68,13 @@ struct ProcessLocale {
         return out << locale.posixName;
     }
 };
+#ifdef __EMSCRIPTEN__
+// A browser's C library knows the "C" locale only.
+inline const ProcessLocale kProcessLocales[] = {{"C", "C"}};
+#else
 inline const ProcessLocale kProcessLocales[] = {
     {"C", "C"}, {"it_IT.UTF-8", "Italian_Italy.1252"}, {"de_DE.UTF-8", "German_Germany.1252"}};
+#endif
 
 // Switches the C library's locale as a toolkit does at start-up (from the
 // environment, on POSIX), for one test; the "C" locale comes back after it.

@@ -1,0 +1,45 @@
+// Where the page puts the program's windows. Where they fit the viewport they
+// stand exactly at the program's pixels; on a narrower screen, a phone, the
+// gadgets flow in rows derived from the program's rectangles, each row fitted
+// to the width, and information windows become full-width sheets.
+'use strict';
+
+const EstraziaLayout = (() => {
+    // Gadgets whose vertical extents overlap share a row; rows go top to
+    // bottom and gadgets left to right, so the order of the page is the order
+    // the eye follows, for Tab and for a screen reader alike.
+    function insert(client, element, rect) {
+        let row = [...client.children].find((candidate) => overlaps(candidate, rect));
+        if (!row) {
+            row = document.createElement('div');
+            row.className = 'row';
+            row.dataset.top = String(rect.y);
+            row.dataset.bottom = String(rect.y + rect.height);
+            const below = [...client.children].find((candidate) => Number(candidate.dataset.top) > rect.y);
+            client.insertBefore(row, below || null);
+        }
+        row.dataset.top = String(Math.min(Number(row.dataset.top), rect.y));
+        row.dataset.bottom = String(Math.max(Number(row.dataset.bottom), rect.y + rect.height));
+        const right = [...row.children].find((candidate) => Number(candidate.dataset.x) > rect.x);
+        element.dataset.x = String(rect.x);
+        element.style.setProperty('--width', rect.width + 'px');
+        row.insertBefore(element, right || null);
+    }
+
+    function overlaps(row, rect) {
+        return rect.y < Number(row.dataset.bottom) && rect.y + rect.height > Number(row.dataset.top);
+    }
+
+    // The pixel layout holds while every open window's frame fits the width.
+    function update() {
+        const widest = Math.max(0, ...EstraziaPage.windows().map((frame) => {
+            const [x, , width] = frame.dataset.frame.split(' ').map(Number);
+            return x + width;
+        }));
+        document.documentElement.classList.toggle('compact', widest > document.documentElement.clientWidth);
+    }
+
+    window.addEventListener('resize', update);
+
+    return { insert, update };
+})();

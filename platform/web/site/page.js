@@ -1,0 +1,308 @@
+// The page side of the browser realisation: windows and gadgets as the page's
+// own elements, the event queue the program waits on, and the few services a
+// page offers. It translates only; what an event means is the program's affair.
+'use strict';
+
+const EstraziaPage = (() => {
+    const CLOSE_REQUEST = 16387;
+    const GADGET_ACTION = 8193;
+    const KIND = { label: 1, dropDown: 2, button: 3, textArea: 4 };
+    // Faces the program names, mapped to ones every system has.
+    const FACES = { 'ms sans serif': 'Arial, Helvetica, "Liberation Sans", "Nimbus Sans", sans-serif' };
+    const FALLBACK_FACE = 'sans-serif';
+
+    const elements = [null];  // a gadget's number is its place here; 0 is none
+    const fonts = [null];
+    const windows = [];       // open top-level windows, oldest first
+    const queue = [];
+    let wake = null;          // resolves the wait of a suspended nextEvent
+    let topmost = 0;
+    let changedLabels = new Set();
+
+    const desktop = () => document.getElementById('desktop');
+
+    function text(heap, pointer, length) {
+        const start = pointer >> 1;
+        let result = '';
+        for (let at = 0; at < length; at += 8192)
+            result += String.fromCharCode.apply(null, heap.subarray(start + at, start + Math.min(length, at + 8192)));
+        return result;
+    }
+
+    function make(tag, className) {
+        const element = document.createElement(tag);
+        if (className) element.className = className;
+        return element;
+    }
+
+    function remember(element) {
+        elements.push(element);
+        return elements.length - 1;
+    }
+
+    function place(element, x, y, width, height) {
+        element.style.left = x + 'px';
+        element.style.top = y + 'px';
+        element.style.width = width + 'px';
+        element.style.height = height + 'px';
+    }
+
+    // ---- the queue ----------------------------------------------------------
+
+    function post(kind, source, data) {
+        queue.push({ kind, source, data });
+        if (wake) {
+            const resume = wake;
+            wake = null;
+            resume();
+        }
+    }
+
+    async function nextEvent() {
+        announceSettledLabels();
+        while (queue.length === 0) await new Promise((resolve) => { wake = resolve; });
+        return queue.shift();
+    }
+
+    // ---- windows ------------------------------------------------------------
+
+    function raise(frame) {
+        frame.style.zIndex = String(++topmost);
+    }
+
+    function createWindow(title, x, y, width, height) {
+        const first = windows.length === 0 && elements.length === 1;
+        const frame = make('section', 'window');
+        const id = remember(frame);
+        const bar = make('div', 'titlebar');
+        const heading = make(first ? 'h1' : 'h2', 'title');
+        heading.id = 'title-' + id;
+        heading.textContent = title;
+        const closeBox = make('button', 'close');
+        closeBox.type = 'button';
+        closeBox.setAttribute('aria-label', 'Chiudi');
+        closeBox.textContent = '\u2715';
+        closeBox.addEventListener('click', () => post(CLOSE_REQUEST, id, 0));
+        bar.append(heading, closeBox);
+        const client = make('div', 'client');
+        frame.append(bar, client);
+
+        frame.setAttribute('aria-labelledby', heading.id);
+        if (!first) {
+            frame.setAttribute('role', 'dialog');
+            frame.tabIndex = -1;
+        }
+        frame.dataset.frame = [x, y, width, height].join(' ');
+        place(frame, x, y, width, height);
+        frame.addEventListener('keydown', (event) => {
+            if (event.key !== 'Escape') return;
+            event.preventDefault();
+            post(CLOSE_REQUEST, id, 0);
+        });
+        frame.addEventListener('pointerdown', () => raise(frame), true);
+        raise(frame);
+
+        const opener = document.activeElement;
+        desktop().append(frame);
+        windows.push({ id, frame, client, opener, main: first });
+        if (first) document.title = title;
+        EstraziaLayout.update();
+        // A window opened by the user's action takes the focus, as on a desktop.
+        if (!first) frame.focus();
+        return id;
+    }
+
+    function destroyWindow(id) {
+        const index = windows.findIndex((window) => window.id === id);
+        if (index < 0) return;
+        const [closed] = windows.splice(index, 1);
+        const hadFocus = closed.frame.contains(document.activeElement);
+        closed.frame.remove();
+        for (const element of closed.frame.querySelectorAll('*')) {
+            const at = elements.indexOf(element);
+            if (at > 0) elements[at] = null;
+        }
+        elements[id] = null;
+        EstraziaLayout.update();
+        if (hadFocus && closed.opener && closed.opener.isConnected) closed.opener.focus();
+    }
+
+    function windowOf(id) {
+        return windows.find((window) => window.id === id);
+    }
+
+    // ---- gadgets ------------------------------------------------------------
+
+    function createGadget(kind, caption, x, y, width, height, parent) {
+        const owner = windowOf(parent);
+        let element;
+        switch (kind) {
+        case KIND.label:
+            element = make('div', 'label');
+            element.textContent = caption;
+            break;
+        case KIND.dropDown:
+            element = make('select', 'drop-down');
+            element.setAttribute('aria-label', 'Numero di cicli');
+            break;
+        case KIND.button:
+            element = make('button', 'button');
+            element.type = 'button';
+            element.textContent = caption;
+            break;
+        case KIND.textArea:
+            element = make('textarea', 'text-area');
+            element.wrap = 'off';
+            element.spellcheck = false;
+            if (owner) element.setAttribute('aria-labelledby', 'title-' + owner.id);
+            break;
+        default:
+            return 0;
+        }
+        const id = remember(element);
+        place(element, x, y, width, height);
+        element.dataset.rect = [x, y, width, height].join(' ');
+        if (kind === KIND.button) element.addEventListener('click', () => post(GADGET_ACTION, id, 0));
+        if (kind === KIND.dropDown) {
+            // Only a change to a different entry is an action.
+            element.addEventListener('change', () => {
+                const index = element.selectedIndex;
+                if (String(index) === element.dataset.selected) return;
+                element.dataset.selected = String(index);
+                post(GADGET_ACTION, id, index);
+            });
+        }
+        if (owner) EstraziaLayout.insert(owner.client, element, { x, y, width, height });
+        return id;
+    }
+
+    function addEntry(list, caption, selected) {
+        const select = elements[list];
+        if (!select) return;
+        const option = make('option');
+        option.textContent = caption;
+        select.append(option);
+        // Only the default entry is selected by adding it.
+        const keep = select.dataset.selected === undefined ? -1 : Number(select.dataset.selected);
+        select.selectedIndex = selected ? select.options.length - 1 : keep;
+        select.dataset.selected = String(select.selectedIndex);
+    }
+
+    function entryText(list, index) {
+        const select = elements[list];
+        const option = select && select.options[index];
+        return option ? option.textContent : '';
+    }
+
+    function appendText(area, addition) {
+        const field = elements[area];
+        if (!field) return;
+        // A carriage return is a line break, as in a desktop rich-text control.
+        field.value += addition.replace(/\r\n?/g, '\n');
+        field.setSelectionRange(field.value.length, field.value.length);
+    }
+
+    function setText(id, caption) {
+        const element = elements[id];
+        if (!element) return;
+        const window = windowOf(id);
+        if (window) {
+            window.frame.querySelector('.title').textContent = caption;
+            if (window.main) document.title = caption;
+            return;
+        }
+        element.textContent = caption;
+        if (element.classList.contains('label')) changedLabels.add(id);
+    }
+
+    function loadFont(face, pixels, bold, italic, underline) {
+        fonts.push({
+            family: FACES[face.toLowerCase()] || FALLBACK_FACE,
+            pixels, bold, italic, underline,
+        });
+        return fonts.length - 1;
+    }
+
+    function applyFont(id, font) {
+        const element = elements[id];
+        const description = fonts[font];
+        if (!element || !description) return;
+        element.style.fontFamily = description.family;
+        if (description.pixels > 0) element.style.fontSize = description.pixels + 'px';
+        element.style.fontWeight = description.bold ? '700' : '400';
+        element.style.fontStyle = description.italic ? 'italic' : 'normal';
+        element.style.textDecoration = description.underline ? 'underline' : 'none';
+        element.classList.add('has-font');
+    }
+
+    // Labels set since the last wait belong to work that has now ended, such
+    // as a draw: a screen reader hears their final texts once.
+    function announceSettledLabels() {
+        if (changedLabels.size === 0) return;
+        const texts = [...changedLabels].sort((a, b) => a - b)
+            .map((id) => elements[id]).filter(Boolean).map((label) => label.textContent);
+        changedLabels = new Set();
+        const region = document.getElementById('announcer');
+        if (region && texts.length > 0) region.textContent = 'Numeri estratti: ' + texts.join(', ');
+    }
+
+    // ---- services -----------------------------------------------------------
+
+    function milliseconds() {
+        return Math.floor(performance.now());
+    }
+
+    // Waits out the whole pause even if a timer fires early.
+    async function pause(ms) {
+        const deadline = performance.now() + ms;
+        for (let left = ms; left > 0; left = deadline - performance.now())
+            await new Promise((resolve) => setTimeout(resolve, left));
+    }
+
+    function openAddress(address) {
+        let url;
+        try {
+            url = new URL(address);
+        } catch (error) {
+            return;
+        }
+        if (url.protocol !== 'http:' && url.protocol !== 'https:') return;
+        window.open(url.href, '_blank', 'noopener,noreferrer');
+    }
+
+    function setIcon(file) {
+        if (windows.length === 0) return;
+        let link = document.querySelector('link[rel="icon"]');
+        if (!link) {
+            link = make('link');
+            link.rel = 'icon';
+            document.head.append(link);
+        }
+        link.href = file;
+    }
+
+    function end() {
+        for (const window of [...windows]) destroyWindow(window.id);
+        const notice = make('section', 'ended');
+        notice.setAttribute('aria-labelledby', 'ended-title');
+        const heading = make('h1');
+        heading.id = 'ended-title';
+        heading.textContent = 'Estrazia è terminato.';
+        const advice = make('p');
+        advice.textContent = 'Una pagina non può chiudersi da sola: chiudi la scheda o avvia di nuovo il programma.';
+        const again = make('button', 'again');
+        again.type = 'button';
+        again.textContent = 'Avvia di nuovo';
+        again.addEventListener('click', () => location.reload());
+        notice.append(heading, advice, again);
+        desktop().append(notice);
+        document.title = 'Estrazia terminato';
+        again.focus();
+    }
+
+    return {
+        text, nextEvent, createWindow, destroyWindow, createGadget, addEntry, entryText, appendText, setText,
+        loadFont, applyFont, milliseconds, pause, openAddress, setIcon, end,
+        windows: () => windows.map((window) => window.frame),
+    };
+})();

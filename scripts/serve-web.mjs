@@ -1,0 +1,50 @@
+// Serves a folder of static files on 127.0.0.1 only, as any static host would.
+// Usage: node scripts/serve-web.mjs DIR [PORT]   (PORT 0: any free port)
+// Prints the address to open on its first line.
+import { createServer } from 'node:http';
+import { readFile, stat } from 'node:fs/promises';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+
+const TYPES = {
+    '.html': 'text/html; charset=utf-8',
+    '.js': 'text/javascript; charset=utf-8',
+    '.css': 'text/css; charset=utf-8',
+    '.wasm': 'application/wasm',
+    '.ico': 'image/x-icon',
+    '.png': 'image/png',
+    '.json': 'application/json',
+    '.webmanifest': 'application/manifest+json',
+    '.txt': 'text/plain; charset=utf-8',
+};
+
+export function serve(root, port = 0) {
+    const base = resolve(root);
+    const server = createServer(async (request, response) => {
+        const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+        let file = normalize(join(base, path));
+        if (file !== base && !file.startsWith(base + sep)) {
+            response.writeHead(403).end();
+            return;
+        }
+        try {
+            if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
+            const body = await readFile(file);
+            response.writeHead(200, {
+                'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
+                'Cache-Control': 'no-cache',
+            });
+            response.end(request.method === 'HEAD' ? undefined : body);
+        } catch {
+            response.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' }).end('Non trovato\n');
+        }
+    });
+    return new Promise((started) => {
+        server.listen(port, '127.0.0.1', () => started(server));
+    });
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === resolve(new URL(import.meta.url).pathname)) {
+    const [root = 'build/web/site', port = '8080'] = process.argv.slice(2);
+    const server = await serve(root, Number(port));
+    console.log(`http://127.0.0.1:${server.address().port}/`);
+}
