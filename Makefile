@@ -1,7 +1,7 @@
 # Every target installs what it lacks from Debian's archive first.
 CMAKE_GEN := -G Ninja
 
-.PHONY: run run-windows test unit fuzz bench package windows linux install clean
+.PHONY: run run-windows test unit fuzz bench package windows linux web web-site install clean
 
 PREFIX ?= /usr/local
 
@@ -49,6 +49,17 @@ linux:
 	scripts/install-deps.sh core linux
 	cmake -S . -B build/linux $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DESTRAZIA_QT=ON
 	cmake --build build/linux --target estrazia
+
+# The browser build: build/web/site, served on 127.0.0.1 only.
+web: web-site
+	node scripts/serve-web.mjs build/web/site $(or $(PORT),8080)
+
+# em++'s JavaScript optimiser finds Debian's acorn only through NODE_PATH when
+# the node on PATH is not Debian's own.
+web-site:
+	scripts/install-deps.sh core web
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=MinSizeRel
+	NODE_PATH=/usr/share/nodejs cmake --build build/web
 
 # Program, icon and desktop entry under $(PREFIX); bin/estrazia links to libexec/estrazia/.
 install: linux

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, from Debian's archive, whatever the named parts of the build lack.
-# Usage: scripts/install-deps.sh [core] [windows] [linux] [fuzz] [bench] [package] [docs]
+# Usage: scripts/install-deps.sh [core] [windows] [linux] [fuzz] [bench] [package] [docs] [web]
 set -euo pipefail
 
 declare -A groups=(
@@ -11,6 +11,7 @@ declare -A groups=(
     [bench]="libbenchmark-dev python3 xdotool"
     [package]="dpkg-dev file nsis desktop-file-utils unzip python3 xvfb xauth xdotool wine wine64"
     [docs]="imagemagick xdotool"
+    [web]="emscripten nodejs chromium chromium-driver fonts-liberation2 zip"
 )
 
 wanted=()
@@ -25,6 +26,8 @@ missing=()
 for name in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'install ok installed' || missing+=("$name")
 done
+# Debian packs npm apart from node; other builds of node bring their own.
+if [[ " ${wanted[*]} " == *" nodejs "* ]] && ! command -v npm >/dev/null; then missing+=(npm); fi
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     $sudo apt-get update -qq
