@@ -23,6 +23,7 @@ const EstraziaLayout = (() => {
         const right = [...row.children].find((candidate) => Number(candidate.dataset.x) > rect.x);
         element.dataset.x = String(rect.x);
         element.style.setProperty('--width', rect.width + 'px');
+        element.style.setProperty('--height', rect.height + 'px');
         row.insertBefore(element, right || null);
     }
 
