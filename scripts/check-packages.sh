@@ -2,18 +2,21 @@
 # Checks the packages: the archive holds exactly the program, its icon and
 # LEGGIMI.txt; the setup is a 64-bit Windows program, and under Wine in a fresh
 # prefix it installs, upgrades and uninstalls as tests/packaging/setup_test.py
-# describes; SHA256SUMS beside them lists all three; the .deb has its version,
+# describes; SHA256SUMS beside them lists all four; the .deb has its version,
 # its Qt dependencies and its files, and the program unpacked from it into a
 # throwaway root starts in Xvfb and ends with status 0 on END. With --install
 # the .deb is also installed with apt-get, started as `estrazia` from PATH,
 # ended, and removed again.
-# Usage: check-packages.sh WINDOWS.zip SETUP.exe LINUX.deb [--install]
+# The web archive holds the browser build's site exactly as the browser tests
+# ran it, every file at the top.
+# Usage: check-packages.sh WINDOWS.zip SETUP.exe LINUX.deb WEB.zip [--install]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 zip_file=$1
 setup_file=$2
 deb_file=$3
-install=${4:-}
+web_file=$4
+install=${5:-}
 version=$(sed -n 's/^project(estrazia VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 root=$(mktemp -d)
 # Wine's server writes its prefix once more as it ends: wait for it before removing.
@@ -71,9 +74,28 @@ PY
         ' planting "$setup_file"
 ) || fail "the setup or its uninstaller loaded a DLL planted beside it"
 
+python3 - "$web_file" build/web/site <<'PY'
+import os, sys, zipfile
+archive = zipfile.ZipFile(sys.argv[1])
+site = sys.argv[2]
+names = sorted(archive.namelist())
+if names != sorted(os.listdir(site)):
+    sys.exit("package check failed: the web archive holds %s, the site %s" % (names, sorted(os.listdir(site))))
+for needed in ("index.html", "estrazia.js", "estrazia.wasm"):
+    if needed not in names:
+        sys.exit("package check failed: the web archive lacks " + needed)
+for name in names:
+    if archive.read(name) != open(os.path.join(site, name), "rb").read():
+        sys.exit("package check failed: %s in the web archive differs from the site" % name)
+if archive.read("estrazia.wasm")[:4] != b"\0asm":
+    sys.exit("package check failed: estrazia.wasm is no WebAssembly module")
+print("ok: the web archive holds the site's %d files" % len(names))
+PY
+
 sums_dir=$(dirname "$setup_file")
 listed=$(awk '{ print $2 }' "$sums_dir/SHA256SUMS" | sort | tr '\n' ' ')
-wanted=$(printf '%s\n' "$(basename "$zip_file")" "$(basename "$setup_file")" "$(basename "$deb_file")" | sort | tr '\n' ' ')
+wanted=$(printf '%s\n' "$(basename "$zip_file")" "$(basename "$setup_file")" "$(basename "$deb_file")" \
+    "$(basename "$web_file")" | sort | tr '\n' ' ')
 [ "$listed" = "$wanted" ] || fail "SHA256SUMS lists $listed, not $wanted"
 (cd "$sums_dir" && sha256sum --check --quiet SHA256SUMS) || fail "a package does not match SHA256SUMS"
 echo "ok: SHA256SUMS lists and matches $wanted"

@@ -3,7 +3,8 @@
 #   estrazia-VERSION-windows-x64.zip  (estrazia.exe, xico.ico, LEGGIMI.txt)
 #   estrazia-VERSION-setup.exe        (the same three files, installed by an Italian setup)
 #   estrazia_VERSION_amd64.deb        (the Linux program, its icons and desktop entry)
-#   SHA256SUMS                        (of the three above)
+#   estrazia-VERSION-web.zip          (the browser build's site, ready for any static host)
+#   SHA256SUMS                        (of the four above)
 # VERSION is the one in the top CMakeLists.txt. Every time stamp in them is the
 # last commit's, so the same commit always packs to the same bytes. Then checks
 # what was packed, unless --no-check is given.
@@ -11,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh core windows linux package
+scripts/install-deps.sh core windows linux package web
 
 # Outside a git checkout (an unpacked source archive) the version file's own time stands in.
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || stat -c %Y CMakeLists.txt)}
@@ -20,12 +21,13 @@ export SOURCE_DATE_EPOCH
 export TZ=UTC LC_ALL=C
 umask 022
 
-make --no-print-directory windows linux >/dev/null
+make --no-print-directory windows linux web-site >/dev/null
 
 version=$(sed -n 's/^project(estrazia VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 zip_file=estrazia-$version-windows-x64.zip
 setup_file=estrazia-$version-setup.exe
 deb_file=estrazia_${version}_amd64.deb
+web_file=estrazia-$version-web.zip
 rm -rf dist
 mkdir -p dist
 
@@ -55,7 +57,21 @@ cmake --build build/linux --target estrazia >/dev/null
 (cd build/linux && cpack -G DEB -B package >/dev/null)
 cp "build/linux/package/$deb_file" dist/
 
-(cd dist && sha256sum "$zip_file" "$setup_file" "$deb_file" >SHA256SUMS)
+# The site's files at the top of the archive, in name order, stamped with the commit's time.
+python3 - build/web/site "dist/$web_file" <<'PY'
+import os, sys, time, zipfile
+site, target = sys.argv[1:]
+stamp = time.gmtime(max(int(os.environ["SOURCE_DATE_EPOCH"]), 315532800))[:6]
+with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as archive:
+    for name in sorted(os.listdir(site)):
+        entry = zipfile.ZipInfo(name, stamp)
+        entry.external_attr = 0o644 << 16
+        entry.compress_type = zipfile.ZIP_DEFLATED
+        with open(os.path.join(site, name), "rb") as source:
+            archive.writestr(entry, source.read())
+PY
+
+(cd dist && sha256sum "$zip_file" "$setup_file" "$deb_file" "$web_file" >SHA256SUMS)
 echo "packed: $(cd dist && echo *)  (time stamps: $(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T') UTC)"
 
-[ "${1:-}" = --no-check ] || scripts/check-packages.sh "dist/$zip_file" "dist/$setup_file" "dist/$deb_file"
+[ "${1:-}" = --no-check ] || scripts/check-packages.sh "dist/$zip_file" "dist/$setup_file" "dist/$deb_file" "dist/$web_file"

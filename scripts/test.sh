@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit tests natively (sanitized), the
 # same unit tests and the end-to-end tests of the .exe under Wine in Xvfb, then
-# the Qt realisation's tests and the Linux program's end-to-end tests.
+# the Qt realisation's tests and the Linux program's end-to-end tests, then the
+# browser build in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh core windows linux fuzz package
+scripts/install-deps.sh core windows linux fuzz package web
 
 echo "== unit tests, native, ASan + UBSan"
 make --no-print-directory unit
@@ -26,6 +27,9 @@ echo "== Linux build; Qt realisation tests offscreen, end-to-end tests in Xvfb"
 make --no-print-directory linux
 cmake --build build/linux --target estrazia qt_realisation_tests
 (cd build/linux && ctest -L linux --output-on-failure)
+
+echo "== browser build; its tests in headless Chromium"
+scripts/test-web.sh
 
 echo "== packages: made and checked"
 make --no-print-directory package
