@@ -252,11 +252,21 @@ const EstraziaPage = (() => {
         return Math.floor(performance.now());
     }
 
-    // Waits out the whole pause even if a timer fires early.
+    // A timer wakes a little after its time, so the pause sleeps on one until
+    // just short of the deadline and yields task by task for the last moment:
+    // a draw keeps its beat, and never ends a pause early.
+    const TIMER_LATENESS_MS = 2;
+    const channel = new MessageChannel();
+    const nextTask = () => new Promise((resolve) => {
+        channel.port1.onmessage = resolve;
+        channel.port2.postMessage(0);
+    });
+
     async function pause(ms) {
         const deadline = performance.now() + ms;
-        for (let left = ms; left > 0; left = deadline - performance.now())
-            await new Promise((resolve) => setTimeout(resolve, left));
+        for (let left = ms; left > TIMER_LATENESS_MS; left = deadline - performance.now())
+            await new Promise((resolve) => setTimeout(resolve, left - TIMER_LATENESS_MS));
+        while (performance.now() < deadline) await nextTask();
     }
 
     function openAddress(address) {
