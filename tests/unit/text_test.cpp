@@ -31,6 +31,23 @@ const RealTextCase kRealTextCases[] = {
     {1e17, "1.0000000000000000e+17"},
     // rounding to 17 digits carries into the next power of ten
     {9.99999999999999999e16, "1.0000000000000000e+17"},
+    {0x1.6849b86a12b9bp-47, "1.0000000000000000e-14"},  // 9.99999999999999998819e-15
+    {0x1.7688bb5394c25p+325, "1.0000000000000000e+98"},  // 9.99999999999999997690e+97
+    // exactly half way at the 18th digit: to the even 17th
+    {1000000000000000.25, "1000000000000000.2"},
+    {1000000000000000.75, "1000000000000000.8"},
+    {0x1p-25, "2.9802322387695312e-08"},  // 2.98023223876953125e-08
+    {0x3p-25, "8.9406967163085938e-08"},  // 8.94069671630859375e-08
+    // a 5 with more digits after it is past half, whatever the 17th digit
+    {35184372088832.2265625, "35184372088832.227"},
+    // fewer than 17 exact digits: zeros fill up to 17
+    {0.5, "0.50000000000000000"},
+    {-0.0, "-0.0000000000000000"},
+    // the ends of the range
+    {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+    {std::numeric_limits<double>::min(), "2.2250738585072014e-308"},
+    // (2^53 - 1) * 2^-1074: the most exact digits any double has
+    {0x1.fffffffffffffp-1022, "4.4501477170144023e-308"},
     {-1.5e-300, "-1.5000000000000001e-300"},
     {std::numeric_limits<double>::denorm_min(), "4.9406564584124654e-324"},
     {std::numeric_limits<double>::infinity(), "inf"},
