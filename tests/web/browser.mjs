@@ -1,0 +1,226 @@
+// What the browser tests share: the site served on 127.0.0.1, Debian's
+// Chromium driven by playwright-core, and a record, kept inside the page, of
+// what the page showed and when.
+import { fileURLToPath } from 'node:url';
+import { resolve } from 'node:path';
+import { chromium } from 'playwright-core';
+import { serve } from '../../scripts/serve-web.mjs';
+
+const ROOT = resolve(fileURLToPath(new URL('../..', import.meta.url)));
+export const SITE = process.env.ESTRAZIA_SITE || resolve(ROOT, 'build/web/site');
+export const WASM_TESTS = process.env.ESTRAZIA_WASM_TESTS || resolve(ROOT, 'build/web/wasm-tests');
+
+export const MAIN_TITLE = ' Vendral - Estrazia V1.0 - Aggiornamento Novembre 2008';
+export const CYCLE_ENTRIES = ['5 Cicli', '10 Cicli', '15 Cicli', '20 Cicli', '25 Cicli'];
+export const PAUSES = [100, 150, 200, 250, 300];
+export const NUMBER_XS = [60, 170, 280, 390, 500];
+export const DONATION_ADDRESS = 'https://www.example.org/estrazia/dona';
+
+export const MAIN = '#desktop > section.window:nth-of-type(1)';
+export const INFO = '#desktop > section.window:nth-of-type(2)';
+export const button = (caption) => `${MAIN} .client button.button:text-is("${caption}")`;
+export const DROP_DOWN = `${MAIN} .client select.drop-down`;
+
+const CHROMIUM_ARGS = [
+    '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+
+// Installed before any of the page's scripts: every label change, window
+// added or removed, the ended notice and every console.debug line, in the
+// order they happened, each with the page's clock. Mutations still pending
+// are taken before a trace line is noted, so the order is exact.
+function recorder() {
+    const events = [];
+    window.__timeline = events;
+    const note = (entry) => events.push({ t: performance.now(), ...entry });
+    const labelOf = (node) => {
+        const element = node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement;
+        return element && element.closest ? element.closest('.label') : null;
+    };
+    const take = (records) => {
+        for (const record of records) {
+            const label = labelOf(record.target);
+            if (label) {
+                note({ kind: 'label', rect: label.dataset.rect, text: label.textContent });
+                continue;
+            }
+            for (const node of record.addedNodes) {
+                if (node.nodeType !== Node.ELEMENT_NODE) continue;
+                if (node.matches('section.window'))
+                    note({ kind: 'window-added', title: node.querySelector('.title')?.textContent });
+                else if (node.matches('section.ended')) note({ kind: 'ended' });
+            }
+            for (const node of record.removedNodes) {
+                if (node.nodeType === Node.ELEMENT_NODE && node.matches('section.window'))
+                    note({ kind: 'window-removed', title: node.querySelector('.title')?.textContent });
+            }
+        }
+    };
+    const observer = new MutationObserver(take);
+    observer.observe(document, { subtree: true, childList: true, characterData: true });
+    const debug = console.debug;
+    console.debug = function (...parts) {
+        take(observer.takeRecords());
+        note({ kind: 'trace', text: parts.join(' ') });
+        return debug.apply(this, parts);
+    };
+}
+
+export async function launch() {
+    return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+}
+
+// A served folder and a browser for one test file; close() ends both.
+export async function start(root = SITE) {
+    const server = await serve(root, 0);
+    const url = `http://127.0.0.1:${server.address().port}/`;
+    const browser = await launch();
+    return {
+        url,
+        browser,
+        open: (options) => openProgram(browser, url, options),
+        async close() {
+            await browser.close();
+            await new Promise((done) => server.close(done));
+        },
+    };
+}
+
+// A fresh context showing the program, ready once its main window's buttons stand.
+export async function openProgram(browser, url, { width = 1280, height = 800 } = {}) {
+    const context = await browser.newContext({ viewport: { width, height } });
+    const page = await context.newPage();
+    const traces = [];
+    const errors = [];
+    page.on('console', (message) => {
+        if (message.type() === 'debug') traces.push(message.text());
+    });
+    page.on('pageerror', (error) => errors.push(error));
+    await page.addInitScript(recorder);
+    await page.goto(url);
+    await page.locator(`${MAIN} .client button.button`).nth(3).waitFor();
+    return { context, page, traces, errors, close: () => context.close() };
+}
+
+export function timeline(page) {
+    return page.evaluate(() => window.__timeline.slice());
+}
+
+export const pageNow = (page) => page.evaluate(() => performance.now());
+
+// The column (0..4) a recorded label change belongs to; -1 for the banner.
+export function columnOf(change) {
+    const [x, y] = change.rect.split(' ').map(Number);
+    return y === 90 ? NUMBER_XS.indexOf(x) : -1;
+}
+
+export async function numberChanges(page) {
+    return (await timeline(page)).filter((entry) => entry.kind === 'label' && columnOf(entry) >= 0);
+}
+
+// Waits until the draws begun by a START are over: a whole number of draws'
+// changes and then a stillness far longer than the longest pause. Only a
+// stall fails it, so however many re-draws follow, they are waited for.
+export async function waitForDrawsEnd(page, cycles, { quietMs = 1200, stallMs = 15000 } = {}) {
+    const perDraw = 5 * cycles;
+    let seen = -1;
+    let progress = Date.now();
+    for (;;) {
+        const changes = await numberChanges(page);
+        const now = await pageNow(page);
+        const last = changes.length ? changes[changes.length - 1].t : now;
+        if (changes.length > 0 && changes.length % perDraw === 0 && now - last >= quietMs) return changes;
+        if (changes.length !== seen) {
+            seen = changes.length;
+            progress = Date.now();
+        } else if (Date.now() - progress > stallMs) {
+            throw new Error(`the draws stalled after ${changes.length} changes of numbers`);
+        }
+        await new Promise((wait) => setTimeout(wait, 200));
+    }
+}
+
+// Splits a START's changes of numbers into draws and checks each: n changes
+// per column, column after column, whole numbers 0..90, and a re-draw only
+// where the rule asks one. Returns the draws and the median beat per column.
+export function checkDraws(assert, changes, cycles) {
+    const perDraw = 5 * cycles;
+    assert.ok(changes.length > 0 && changes.length % perDraw === 0,
+        `${changes.length} changes of numbers is not a whole number of ${cycles}-cycle draws`);
+    const draws = [];
+    for (let at = 0; at < changes.length; at += perDraw) draws.push(changes.slice(at, at + perDraw));
+    const expectedColumns = PAUSES.flatMap((_, column) => Array(cycles).fill(column));
+    const gaps = PAUSES.map(() => []);
+    for (const [index, draw] of draws.entries()) {
+        assert.deepEqual(draw.map(columnOf), expectedColumns, `columns in turn in draw ${index + 1}`);
+        for (const change of draw)
+            assert.match(change.text, /^(\d|[1-8]\d|90)$/, `a number 0..90 in draw ${index + 1}`);
+        for (let at = 1; at < draw.length; ++at)
+            if (columnOf(draw[at]) === columnOf(draw[at - 1])) gaps[columnOf(draw[at])].push(draw[at].t - draw[at - 1].t);
+    }
+    // Every equal pair, taken in order on the latest values, asks one more draw.
+    const values = draws.map((draw) => PAUSES.map((_, column) => draw[(column + 1) * cycles - 1].text));
+    let current = 0;
+    for (let left = 0; left < 5; ++left)
+        for (let right = left + 1; right < 5; ++right)
+            if (values[current][left] === values[current][right]) {
+                ++current;
+                assert.ok(current < draws.length, `equal pair ${left + 1}-${right + 1} was not drawn again`);
+            }
+    assert.equal(draws.length, current + 1, 'draws beyond those the equal pairs ask');
+    const beats = gaps.map(median);
+    beats.forEach((beat, column) => {
+        const pause = PAUSES[column];
+        assert.ok(beat >= 0.9 * pause && beat <= 1.15 * pause,
+            `column ${column + 1} beats every ${beat.toFixed(1)} ms, not ${pause} ms (gaps ${gaps[column].map(Math.round)})`);
+    });
+    return { draws, beats, finals: values[values.length - 1] };
+}
+
+// Waits until the trace has a line, up to a generous time.
+export async function waitForTrace(traces, line, timeoutMs = 10000) {
+    const deadline = Date.now() + timeoutMs;
+    while (!traces.includes(line)) {
+        if (Date.now() > deadline) throw new Error(`no trace line "${line}"; got ${JSON.stringify(traces)}`);
+        await new Promise((wait) => setTimeout(wait, 50));
+    }
+}
+
+// Each gadget of a window's client area: its class, text and box relative to the client.
+export function gadgets(page, windowSelector) {
+    return page.locator(`${windowSelector} .client`).evaluate((client) => {
+        const origin = client.getBoundingClientRect();
+        return [...client.querySelectorAll('.label, .drop-down, .button, .text-area')].map((element) => {
+            const box = element.getBoundingClientRect();
+            const style = getComputedStyle(element);
+            return {
+                kind: element.classList[0],
+                text: element.tagName === 'TEXTAREA' || element.tagName === 'SELECT' ? element.value : element.textContent,
+                dataRect: element.dataset.rect,
+                box: [box.left - origin.left, box.top - origin.top, box.width, box.height],
+                fontSize: style.fontSize,
+                fontWeight: style.fontWeight,
+            };
+        });
+    });
+}
+
+export async function frameBox(page, windowSelector) {
+    const box = await page.locator(windowSelector).boundingBox();
+    return [box.x, box.y, box.width, box.height];
+}
+
+export function assertNear(assert, actual, expected, tolerance, what) {
+    assert.equal(actual.length, expected.length, what);
+    actual.forEach((value, at) => {
+        assert.ok(Math.abs(value - expected[at]) <= tolerance,
+            `${what}: ${JSON.stringify(actual)} is not ${JSON.stringify(expected)} within ±${tolerance}`);
+    });
+}
+
+export function median(values) {
+    const sorted = [...values].sort((a, b) => a - b);
+    const middle = sorted.length >> 1;
+    return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
