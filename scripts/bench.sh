@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds both programs and what they are measured against, then measures
+# Builds the three programs and what they are measured against, then measures
 # them in a private Xvfb (Windows under a Wine prefix of its own) and prints
 # one table. Takes about seven minutes; the 25-cycle draws alone take 25 s each.
 # BENCH_QUICK=1: one run of everything, idle over 2 s (to try the bench out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh core windows linux bench
-make --no-print-directory windows linux >/dev/null
+scripts/install-deps.sh core windows linux bench web
+make --no-print-directory windows linux web-site >/dev/null
+npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
 
 echo "== building the yardsticks, the pacing probe and the generator benchmark"
 cmake -S . -B build/bench-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -22,6 +23,9 @@ source scripts/wine-env.sh
 runs=()
 [ "${BENCH_QUICK:-0}" = 1 ] && runs=(--startup-runs 1 --pacing-runs 1 --idle-seconds 2)
 
+echo "== measuring the browser build in headless Chromium"
+node bench/web_bench.mjs build/web/site "${runs[@]}" >build/bench-web.json
+
 echo "== measuring (progress on stderr)"
 scripts/with-xvfb.sh bash -c '
     wineserver -p  # one server throughout, so no run pays for starting it
@@ -33,4 +37,5 @@ scripts/with-xvfb.sh bash -c '
     --linux-program build/linux/estrazia \
     --minimal-qt build/bench-linux/bench/minimal_qt \
     --generator-bench build/bench-linux/bench/generator_bench \
+    --web-results build/bench-web.json \
     "${runs[@]}"
