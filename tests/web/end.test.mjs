@@ -16,15 +16,15 @@ test('END shows the ended notice; "Avvia di nuovo" starts the program again, and
             const ended = page.locator('section.ended');
             await ended.waitFor();
             assert.match(await ended.locator('h1, h2').first().textContent(), /Estrazia è terminato/);
-            assert.equal(await page.locator('#desktop > section.window').count(), 0);
+            assert.equal(await page.locator('#desktop > section.window').count(), 0, 'windows open');
             const again = ended.locator('button.again');
             assert.equal(await again.textContent(), 'Avvia di nuovo');
             assert.deepEqual(traces, ['Button Button2 was pressed']);
 
             await Promise.all([page.waitForEvent('load'), again.click()]);
             await page.locator(`${MAIN} .client button.button`).nth(3).waitFor();
-            assert.equal(await page.locator('section.ended').count(), 0);
-            assert.equal(await page.locator('#desktop > section.window').count(), 1);
+            assert.equal(await page.locator('section.ended').count(), 0, 'the program ended');
+            assert.equal(await page.locator('#desktop > section.window').count(), 1, 'windows open');
             assert.equal(await page.locator(`${MAIN} .titlebar .title`).textContent(), MAIN_TITLE);
             assert.deepEqual(await page.locator(`${MAIN} .client .label`).allTextContents(),
                 ['E S T R A Z I A', '0', '0', '0', '0', '0']);

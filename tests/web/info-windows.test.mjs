@@ -49,7 +49,7 @@ for (const { opener, lines, gadgets: expected } of WINDOWS) {
         try {
             const { page, traces } = program;
             await openInfo(program, opener);
-            assert.equal(await page.locator('#desktop > section.window').count(), 2);
+            assert.equal(await page.locator('#desktop > section.window').count(), 2, 'windows open');
             assert.equal(await page.locator(`${INFO} .titlebar h2.title`).textContent(), 'Help');
             assertNear(assert, await frameBox(page, INFO), [100, 100, 600, 310], 0.5, 'info frame');
             const shown = await gadgets(page, INFO);
@@ -87,9 +87,9 @@ for (const { opener, lines, gadgets: expected } of WINDOWS) {
                 await openInfo(program, opener);
                 await close(page);
                 await page.locator(INFO).waitFor({ state: 'detached' });
-                assert.equal(await page.locator('#desktop > section.window').count(), 1);
+                assert.equal(await page.locator('#desktop > section.window').count(), 1, 'windows open');
                 assert.equal(await page.locator(`${MAIN} .titlebar .title`).textContent(), MAIN_TITLE);
-                assert.equal(await page.locator('section.ended').count(), 0);
+                assert.equal(await page.locator('section.ended').count(), 0, 'the program ended');
                 await endsOnEnd(program);
                 // The info window went alone; the main one only as the program ended.
                 const order = (await timeline(page)).filter((entry) => entry.kind !== 'label')
@@ -121,8 +121,8 @@ test('while Help is open the main window acts on nothing; a choice is shown but 
             await page.click(`${INFO} .text-area`);
             await page.keyboard.press('Escape');
             await page.locator(INFO).waitFor({ state: 'detached' });
-            assert.equal(await page.locator('section.ended').count(), 0);
-            assert.equal(await page.locator('#desktop > section.window').count(), 1);
+            assert.equal(await page.locator('section.ended').count(), 0, 'the program ended');
+            assert.equal(await page.locator('#desktop > section.window').count(), 1, 'windows open');
             assert.deepEqual(await numberChanges(page), []);
             assert.equal(await page.locator(DROP_DOWN).evaluate((select) => select.value), '10 Cicli');
             assert.deepEqual(traces, ['Button Button3 was pressed']);
@@ -157,7 +157,7 @@ test('Dona opens the donation address in a new tab, without opener or referrer, 
         assert.deepEqual(await popup.evaluate(() => [window.opener, document.referrer]), [null, '']);
 
         await page.locator(INFO).waitFor({ state: 'detached' });
-        assert.equal(await page.locator('#desktop > section.window').count(), 1);
+        assert.equal(await page.locator('#desktop > section.window').count(), 1, 'windows open');
         assert.deepEqual(traces, ['Button Button3 was pressed', 'Button Button1 was pressed']);
         await endsOnEnd(program);
     } finally {

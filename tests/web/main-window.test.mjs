@@ -17,7 +17,7 @@ test('main window at 1280×800: titles, gadgets at their rectangles, fonts', asy
         // The document's title is whitespace-trimmed by the page's own rules.
         assert.equal(await page.title(), MAIN_TITLE.trim());
         assert.equal(await page.locator(`${MAIN} .titlebar h1.title`).textContent(), MAIN_TITLE);
-        assert.equal(await page.locator('#desktop > section.window').count(), 1);
+        assert.equal(await page.locator('#desktop > section.window').count(), 1, 'windows open');
         assertNear(assert, await frameBox(page, MAIN), [10, 5, 675, 280], 0.5, 'main frame');
 
         const expected = [

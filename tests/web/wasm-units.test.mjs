@@ -18,9 +18,14 @@ after(async () => {
 
 test('the WebAssembly unit tests pass in the page', { timeout: 120000 }, async (t) => {
     const page = await browser.newPage();
+    // A crash never reaches the exit status: it fails the test at once, with what was printed.
+    const crashed = new Promise((_, fail) => page.on('pageerror', fail));
     await page.goto(`http://127.0.0.1:${server.address().port}/wasm-tests.html`);
-    await page.waitForFunction(() => window.testStatus !== undefined, null, { timeout: 110000 });
-    const status = await page.evaluate(() => window.testStatus);
+    const { status } = await Promise.race([
+        page.waitForFunction(() => window.testStatus !== undefined && { status: window.testStatus }, null,
+            { timeout: 110000 }).then((handle) => handle.jsonValue()),
+        crashed,
+    ]).catch(async (error) => assert.fail(`${error.message}\n${await page.locator('#output').textContent()}`));
     const output = await page.locator('#output').textContent();
     assert.equal(status, 0, output);
     assert.match(output, /\[ {2}PASSED {2}\] [1-9]\d* tests?\./, output);
