@@ -5,8 +5,8 @@ Standard library only. Takes the largest image of the icon (a 32-bit DIB with
 alpha, a 24-bit one with its AND mask, or a PNG), scales it with a Catmull-Rom
 filter on premultiplied alpha, and writes:
   icon-192.png, icon-512.png    the icon as it is, on a transparent ground;
-  icon-maskable-512.png         the icon within the central 80 % that every
-                                mask keeps, on an opaque ground of the theme colour;
+  icon-maskable-512.png         the icon within the central circle, 80 % wide, that
+                                every mask keeps, on an opaque ground of the theme colour;
   apple-touch-icon.png          the same at 180 px, for systems that want no alpha.
 The bytes depend on the input alone (no time stamps), so builds stay reproducible.
 Usage: python3 assets/web_icons.py ICON OUTPUT_DIR
@@ -18,7 +18,7 @@ import sys
 import zlib
 
 THEME = (0x0A, 0x2F, 0x6B)   # the windows' title bars, the manifest's theme_color
-SAFE_ZONE = 0.8              # a maskable icon's content stays within this share of its width
+SAFE_ZONE = 0.8              # the diameter, as a share of the width, of the circle every mask keeps
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
 
@@ -245,7 +245,8 @@ def to_straight(rows):
     for row in rows:
         line = bytearray()
         for r, g, b, a in row:
-            if a <= 0:
+            # A pixel whose alpha rounds to nothing keeps no colour either.
+            if round(a) == 0:
                 line += b"\0\0\0\0"
             else:
                 line += bytes((round(r * 255 / a), round(g * 255 / a), round(b * 255 / a), round(a)))
@@ -253,9 +254,24 @@ def to_straight(rows):
     return out
 
 
+def content_radius(image):
+    """How far from the centre the image's visible pixels reach, in its own pixels."""
+    width, height, pixels = image
+    reach = 0.0
+    for y, row in enumerate(pixels):
+        for x, (_, _, _, a) in enumerate(row):
+            if a:
+                # The pixel's far corner.
+                reach = max(reach, math.hypot(abs(x + 0.5 - width / 2) + 0.5, abs(y + 0.5 - height / 2) + 0.5))
+    return reach
+
+
 def on_ground(image, size, ground):
-    """The icon scaled into the central safe zone of an opaque square of ground colour."""
-    inner = int(round(size * SAFE_ZONE / 2)) * 2
+    """The icon scaled so that all it shows lies within the circle that every mask keeps,
+    in the middle of an opaque square of ground colour."""
+    # One source pixel more for the filter's spread, so that not even the soft rim is cut.
+    reach = content_radius(image) + 1
+    inner = min(size, int(size * SAFE_ZONE / 2 * max(image[0], image[1]) / reach / 2) * 2)
     margin = (size - inner) // 2
     scaled = resize(image, inner)
     out = []
@@ -275,22 +291,8 @@ def on_ground(image, size, ground):
 # ---- writing ----------------------------------------------------------------
 
 def filtered(row, previous):
-    """The row under whichever PNG filter leaves the smallest residues, with its filter byte."""
-    step = 4
-    candidates = [(0, row)]
-    candidates.append((1, bytes((row[i] - (row[i - step] if i >= step else 0)) & 255 for i in range(len(row)))))
-    candidates.append((2, bytes((row[i] - previous[i]) & 255 for i in range(len(row)))))
-    paeth = bytearray(len(row))
-    for i in range(len(row)):
-        left = row[i - step] if i >= step else 0
-        up = previous[i]
-        corner = previous[i - step] if i >= step else 0
-        guess = left + up - corner
-        pa, pb, pc = abs(guess - left), abs(guess - up), abs(guess - corner)
-        paeth[i] = (row[i] - (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-    candidates.append((4, bytes(paeth)))
-    kind, data = min(candidates, key=lambda c: sum(v if v < 128 else 256 - v for v in c[1]))
-    return bytes((kind,)) + data
+    """The row under the PNG "up" filter, which suits these smooth images best, with its filter byte."""
+    return b"\2" + bytes((a - b) & 255 for a, b in zip(row, previous))
 
 
 def png(size, rows):
