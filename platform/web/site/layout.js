@@ -32,12 +32,14 @@ const EstraziaLayout = (() => {
     }
 
     // The pixel layout holds while every open window's frame fits the width.
+    // A media query knows the viewport's width without laying the page out, so
+    // creating a window never forces a layout in the middle of the program's start.
     function update() {
         const widest = Math.max(0, ...EstraziaPage.windows().map((frame) => {
             const [x, , width] = frame.dataset.frame.split(' ').map(Number);
             return x + width;
         }));
-        document.documentElement.classList.toggle('compact', widest > document.documentElement.clientWidth);
+        document.documentElement.classList.toggle('compact', matchMedia(`(max-width: ${widest - 0.5}px)`).matches);
     }
 
     window.addEventListener('resize', update);
