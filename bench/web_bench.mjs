@@ -4,16 +4,8 @@
 // time from navigation until the five number labels are on screen.
 // Usage: node bench/web_bench.mjs SITE_DIR [--pacing-runs N] [--startup-runs N] [--idle-seconds S]
 import { gzipSync } from 'node:zlib';
-import { createRequire } from 'node:module';
-import { fileURLToPath } from 'node:url';
-import { dirname, join } from 'node:path';
 import { serve } from '../scripts/serve-web.mjs';
-
-const here = dirname(fileURLToPath(import.meta.url));
-const { chromium } = createRequire(join(here, '../tests/web/package.json'))('playwright-core');
-
-const FLAGS = ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+import { launch } from '../tests/web/browser.mjs';
 const PAUSES_PER_CYCLE_MS = 100 + 150 + 200 + 250 + 300;
 
 // Inside the page: when each number label changed, and when the program ended.
@@ -108,7 +100,7 @@ async function main() {
     };
     const server = await serve(site, 0);
     const address = `http://127.0.0.1:${server.address().port}/`;
-    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: FLAGS });
+    const browser = await launch();
     try {
         const shown = [];
         let transferred = 0;

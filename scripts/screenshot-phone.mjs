@@ -1,20 +1,15 @@
 // Remakes docs/screenshot-phone.png: the browser build on a 360 × 640 phone
 // screen in Chromium's mobile emulation, after one START.
 // Usage: make web-site && npm ci --prefix tests/web && node scripts/screenshot-phone.mjs
-import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 import { dirname, join } from 'node:path';
 import { serve } from './serve-web.mjs';
+import { launch } from '../tests/web/browser.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
-const { chromium } = createRequire(join(root, 'tests/web/package.json'))('playwright-core');
 
 const server = await serve(join(root, 'build/web/site'), 0);
-const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-        '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const browser = await launch();
 try {
     const context = await browser.newContext({
         viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true, deviceScaleFactor: 1,

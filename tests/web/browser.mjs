@@ -21,7 +21,10 @@ export const INFO = '#desktop > section.window:nth-of-type(2)';
 export const button = (caption) => `${MAIN} .client button.button:text-is("${caption}")`;
 export const DROP_DOWN = `${MAIN} .client select.drop-down`;
 
-const CHROMIUM_ARGS = [
+// Debian's Chromium as the tests, the bench and the screenshot script run it;
+// no background traffic, since this machine reaches no other host.
+export const CHROMIUM = '/usr/bin/chromium';
+export const CHROMIUM_ARGS = [
     '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
 ];
@@ -68,7 +71,7 @@ function recorder() {
 }
 
 export async function launch() {
-    return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+    return chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
 }
 
 // A served folder and a browser for one test file; close() ends both.

@@ -10,19 +10,14 @@ import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { chromium } from 'playwright-core';
 import { serve } from '../../scripts/serve-web.mjs';
-import { SITE, MAIN, button } from './browser.mjs';
+import { CHROMIUM, CHROMIUM_ARGS, SITE, MAIN, button } from './browser.mjs';
 
-export { SITE, MAIN, button };
+export { CHROMIUM_ARGS, SITE, MAIN, button };
 export const ROOT = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 export const WORKER_TEMPLATE = resolve(ROOT, 'platform/web/site/sw.js');
 export const WORKER_SCRIPT = resolve(ROOT, 'platform/web/offline_cache.py');
 export const ICON_SCRIPT = resolve(ROOT, 'assets/web_icons.py');
 export const ICON_SOURCE = resolve(ROOT, 'assets/xico.ico');
-
-export const CHROMIUM_ARGS = [
-    '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-];
 
 export const run = promisify(execFile);
 
@@ -66,7 +61,7 @@ export async function serveFolder(folder) {
 export async function openBrowser({ width = 1280, height = 800 } = {}) {
     const profile = await temporaryFolder('profile');
     const context = await chromium.launchPersistentContext(profile, {
-        executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS,
+        executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS,
         viewport: { width, height },
     });
     const page = context.pages()[0] || await context.newPage();
