@@ -50,7 +50,6 @@ platform::Gadget create(Kind kind, std::u16string_view text, platform::Rect rect
 
 }  // namespace
 
-
 namespace platform {
 
 using namespace web;

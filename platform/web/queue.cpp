@@ -11,7 +11,6 @@ EM_ASYNC_JS(void, pageNextEvent, (std::int32_t* into), {
     HEAP32[(into >> 2) + 2] = event.data;
 });
 
-
 namespace platform {
 
 Event waitEvent() {

@@ -1,6 +1,7 @@
 // Clock, pause, web launcher, icon and the end of the program, in a page.
 #include <emscripten.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/system.h"
@@ -16,13 +17,13 @@ EM_ASYNC_JS(void, pageEnd, (), {
     await new Promise(() => {});
 });
 
-
 namespace platform {
 
 std::uint32_t milliseconds() {
     // Whole milliseconds since the page started, wrapping at 2^32 as a tick count does.
     const double ms = pageMilliseconds();
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms) & 0xFFFFFFFFu);
+    if (!(ms >= 0)) return 0;
+    return static_cast<std::uint32_t>(std::fmod(std::floor(ms), 4294967296.0));
 }
 
 void sleepMilliseconds(std::uint32_t ms) {
