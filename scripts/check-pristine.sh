@@ -47,9 +47,18 @@ chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root DEB
     bash -c 'apt-get update -qq && apt-get install -y -qq --no-install-recommends git make ca-certificates >/dev/null'
 git clone -q --no-local "$repo" "$root/root/estrazia"
 
+# Where this machine's network inspects TLS it trusts an authority of its own:
+# the root trusts it too, so that npm reaches its registry as it does here.
+if compgen -G '/usr/local/share/ca-certificates/*.crt' >/dev/null; then
+    cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+    chroot "$root" update-ca-certificates >/dev/null 2>&1
+fi
+extra_ca=()
+[ -n "${NODE_EXTRA_CA_CERTS:-}" ] && extra_ca=(NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt)
+
 echo "== make test in the pristine root (CI=true, no display)"
 status=0
-chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=true LANG=C.UTF-8 \
+chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=true LANG=C.UTF-8 "${extra_ca[@]}" \
     bash -c 'cd /root/estrazia && make test' || status=$?
 echo "== make test in the pristine root ended with status $status after $((SECONDS - started)) s"
 exit "$status"
