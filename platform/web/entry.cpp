@@ -6,14 +6,10 @@
 #include "platform/trace.h"
 #include "platform/web/page.h"
 
-namespace {
-
 // Diagnostic lines go to the console's verbose level, which is hidden by default.
 EM_JS(void, pageTrace, (const char16_t* text, int length), {
     console.debug(EstraziaPage.text(HEAPU16, text, length));
 });
-
-}  // namespace
 
 int main() {
     platform::setTraceReceiver([](std::u16string_view line) {

@@ -232,7 +232,6 @@ const EstraziaPage = (() => {
         element.style.fontWeight = description.bold ? '700' : '400';
         element.style.fontStyle = description.italic ? 'italic' : 'normal';
         element.style.textDecoration = description.underline ? 'underline' : 'none';
-        element.classList.add('has-font');
     }
 
     // Labels set since the last wait belong to work that has now ended, such
