@@ -17,27 +17,30 @@ const TYPES = {
     '.txt': 'text/plain; charset=utf-8',
 };
 
-export function serve(root, port = 0) {
+// Answers one request from the files under root, as any static host would.
+export async function serveFile(root, request, response) {
     const base = resolve(root);
-    const server = createServer(async (request, response) => {
-        const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-        let file = normalize(join(base, path));
-        if (file !== base && !file.startsWith(base + sep)) {
-            response.writeHead(403).end();
-            return;
-        }
-        try {
-            if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
-            const body = await readFile(file);
-            response.writeHead(200, {
-                'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
-                'Cache-Control': 'no-cache',
-            });
-            response.end(request.method === 'HEAD' ? undefined : body);
-        } catch {
-            response.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' }).end('Non trovato\n');
-        }
-    });
+    const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    let file = normalize(join(base, path));
+    if (file !== base && !file.startsWith(base + sep)) {
+        response.writeHead(403).end();
+        return;
+    }
+    try {
+        if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
+        const body = await readFile(file);
+        response.writeHead(200, {
+            'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
+            'Cache-Control': 'no-cache',
+        });
+        response.end(request.method === 'HEAD' ? undefined : body);
+    } catch {
+        response.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' }).end('Non trovato\n');
+    }
+}
+
+export function serve(root, port = 0, handler = (request, response) => serveFile(root, request, response)) {
+    const server = createServer(handler);
     return new Promise((started) => {
         server.listen(port, '127.0.0.1', () => started(server));
     });

@@ -1,11 +1,11 @@
-// What the browser tests share: the site served on 127.0.0.1, Debian's
-// Chromium driven by playwright-core, and a record, kept inside the page, of
-// what the page showed and when.
+// What the browser tests share: the site served on 127.0.0.1, this run's
+// engine, and a record, kept inside the page, of what the page showed and when.
 import { fileURLToPath } from 'node:url';
 import { resolve } from 'node:path';
-import { chromium } from 'playwright-core';
-import { serve } from '../../scripts/serve-web.mjs';
+import { ENGINE, launch } from './engines.mjs';
+import { serveSite } from './server.mjs';
 
+export { ENGINE };
 const ROOT = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 export const SITE = process.env.ESTRAZIA_SITE || resolve(ROOT, 'build/web/site');
 export const WASM_TESTS = process.env.ESTRAZIA_WASM_TESTS || resolve(ROOT, 'build/web/wasm-tests');
@@ -20,14 +20,6 @@ export const MAIN = '#desktop > section.window:nth-of-type(1)';
 export const INFO = '#desktop > section.window:nth-of-type(2)';
 export const button = (caption) => `${MAIN} .client button.button:text-is("${caption}")`;
 export const DROP_DOWN = `${MAIN} .client select.drop-down`;
-
-// Debian's Chromium as the tests, the bench and the screenshot script run it;
-// no background traffic, since this machine reaches no other host.
-export const CHROMIUM = '/usr/bin/chromium';
-export const CHROMIUM_ARGS = [
-    '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-];
 
 // Installed before any of the page's scripts: every label change, window
 // added or removed, the ended notice and every console.debug line, in the
@@ -62,6 +54,8 @@ function recorder() {
     };
     const observer = new MutationObserver(take);
     observer.observe(document, { subtree: true, childList: true, characterData: true });
+    window.addEventListener('error', (event) => note({ kind: 'error', text: String(event.message) }));
+    window.addEventListener('unhandledrejection', (event) => note({ kind: 'error', text: String(event.reason) }));
     const debug = console.debug;
     console.debug = function (...parts) {
         take(observer.takeRecords());
@@ -70,40 +64,38 @@ function recorder() {
     };
 }
 
-export async function launch() {
-    return chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
-}
-
-// A served folder and a browser for one test file; close() ends both.
+// A served site and this run's engine for one test file; close() ends both.
 export async function start(root = SITE) {
-    const server = await serve(root, 0);
-    const url = `http://127.0.0.1:${server.address().port}/`;
-    const browser = await launch();
+    const site = await serveSite(root, { inject: [recorder] });
+    const engine = await launch();
     return {
-        url,
-        browser,
-        open: (options) => openProgram(browser, url, options),
+        url: site.url,
+        engine,
+        requests: site.requests,
+        open: (options) => openProgram(engine, site.url, options),
         async close() {
-            await browser.close();
-            await new Promise((done) => server.close(done));
+            await engine.close();
+            await site.stop();
         },
     };
 }
 
-// A fresh context showing the program, ready once its main window's buttons stand.
-export async function openProgram(browser, url, { width = 1280, height = 800 } = {}) {
-    const context = await browser.newContext({ viewport: { width, height } });
-    const page = await context.newPage();
-    const traces = [];
-    const errors = [];
-    page.on('console', (message) => {
-        if (message.type() === 'debug') traces.push(message.text());
-    });
-    page.on('pageerror', (error) => errors.push(error));
-    await page.addInitScript(recorder);
+// A fresh page showing the program, ready once its main window's buttons stand.
+export async function openProgram(engine, url, options = {}) {
+    const page = await engine.open(options);
     await page.goto(url);
     await page.locator(`${MAIN} .client button.button`).nth(3).waitFor();
-    return { context, page, traces, errors, close: () => context.close() };
+    return {
+        page,
+        traces: () => traces(page),
+        errors: () => page.evaluate(() => window.__timeline.filter((entry) => entry.kind === 'error').map((entry) => entry.text)),
+        close: () => page.close(),
+    };
+}
+
+// The program's trace lines, in the order written.
+export async function traces(page) {
+    return (await timeline(page)).filter((entry) => entry.kind === 'trace').map((entry) => entry.text);
 }
 
 export function timeline(page) {
@@ -182,10 +174,12 @@ export function checkDraws(assert, changes, cycles) {
 }
 
 // Waits until the trace has a line, up to a generous time.
-export async function waitForTrace(traces, line, timeoutMs = 10000) {
+export async function waitForTrace(page, line, timeoutMs = 10000) {
     const deadline = Date.now() + timeoutMs;
-    while (!traces.includes(line)) {
-        if (Date.now() > deadline) throw new Error(`no trace line "${line}"; got ${JSON.stringify(traces)}`);
+    for (;;) {
+        const written = await traces(page);
+        if (written.includes(line)) return;
+        if (Date.now() > deadline) throw new Error(`no trace line "${line}"; got ${JSON.stringify(written)}`);
         await new Promise((wait) => setTimeout(wait, 50));
     }
 }

@@ -18,20 +18,20 @@ for (const { cycles, entry, choice } of [
         { timeout: 20 * cycles * 1000 }, async (t) => {
             const program = await site.open();
             try {
-                const { page, traces } = program;
+                const { page } = program;
                 if (choice.length) {
                     await page.selectOption(DROP_DOWN, { label: entry });
-                    await waitForTrace(traces, choice[1]);
+                    await waitForTrace(page, choice[1]);
                 }
                 await page.click(button('START'));
                 const changes = await waitForDrawsEnd(page, cycles);
                 const { draws, beats, finals } = checkDraws(assert, changes, cycles);
-                assert.deepEqual(traces, [...choice, 'Button Button1 was pressed']);
+                assert.deepEqual(await program.traces(), [...choice, 'Button Button1 was pressed']);
                 const shown = await Promise.all(NUMBER_XS.map((x) =>
                     page.locator(`${MAIN} .label[data-rect="${x} 90 100 50"]`).textContent()));
                 assert.deepEqual(shown, finals);
                 t.diagnostic(`${draws.length} draw(s); median beats ${beats.map((beat) => beat.toFixed(1)).join(', ')} ms`);
-                assert.deepEqual(program.errors, []);
+                assert.deepEqual(await program.errors(), []);
             } finally {
                 await program.close();
             }

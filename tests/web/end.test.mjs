@@ -11,7 +11,7 @@ test('END shows the ended notice; "Avvia di nuovo" starts the program again, and
     async () => {
         const program = await site.open();
         try {
-            const { page, traces } = program;
+            const { page } = program;
             await page.click(button('END'));
             const ended = page.locator('section.ended');
             await ended.waitFor();
@@ -19,7 +19,7 @@ test('END shows the ended notice; "Avvia di nuovo" starts the program again, and
             assert.equal(await page.locator('#desktop > section.window').count(), 0, 'windows open');
             const again = ended.locator('button.again');
             assert.equal(await again.textContent(), 'Avvia di nuovo');
-            assert.deepEqual(traces, ['Button Button2 was pressed']);
+            assert.deepEqual(await program.traces(), ['Button Button2 was pressed']);
 
             await Promise.all([page.waitForEvent('load'), again.click()]);
             await page.locator(`${MAIN} .client button.button`).nth(3).waitFor();
@@ -31,7 +31,7 @@ test('END shows the ended notice; "Avvia di nuovo" starts the program again, and
 
             await page.click(button('START'));
             checkDraws(assert, await waitForDrawsEnd(page, 5), 5);
-            assert.deepEqual(traces, ['Button Button2 was pressed', 'Button Button1 was pressed']);
+            assert.deepEqual(await program.traces(), ['Button Button2 was pressed', 'Button Button1 was pressed']);
         } finally {
             await program.close();
         }

@@ -47,7 +47,7 @@ for (const { opener, lines, gadgets: expected } of WINDOWS) {
     test(`${opener} opens "Help" with its lines, at its frame, in 16 px bold`, async () => {
         const program = await site.open();
         try {
-            const { page, traces } = program;
+            const { page } = program;
             await openInfo(program, opener);
             assert.equal(await page.locator('#desktop > section.window').count(), 2, 'windows open');
             assert.equal(await page.locator(`${INFO} .titlebar h2.title`).textContent(), 'Help');
@@ -63,7 +63,7 @@ for (const { opener, lines, gadgets: expected } of WINDOWS) {
             // The main window stays as it was, and keeps the page's title.
             assert.equal(await page.title(), MAIN_TITLE.trim());
             assertNear(assert, await frameBox(page, MAIN), [10, 5, 675, 280], 0.5, 'main frame');
-            assert.deepEqual(traces, ['Button Button3 was pressed']);
+            assert.deepEqual(await program.traces(), ['Button Button3 was pressed']);
         } finally {
             await program.close();
         }
@@ -83,7 +83,7 @@ for (const { opener, lines, gadgets: expected } of WINDOWS) {
         test(`${opener}: ${way} closes the info window only; END then ends the program`, async () => {
             const program = await site.open();
             try {
-                const { page, traces } = program;
+                const { page } = program;
                 await openInfo(program, opener);
                 await close(page);
                 await page.locator(INFO).waitFor({ state: 'detached' });
@@ -98,7 +98,7 @@ for (const { opener, lines, gadgets: expected } of WINDOWS) {
                     `window-added ${MAIN_TITLE}`, 'trace Button Button3 was pressed', 'window-added Help',
                     'window-removed Help', 'trace Button Button2 was pressed', `window-removed ${MAIN_TITLE}`, 'ended',
                 ]);
-                assert.deepEqual(traces, ['Button Button3 was pressed', 'Button Button2 was pressed']);
+                assert.deepEqual(await program.traces(), ['Button Button3 was pressed', 'Button Button2 was pressed']);
             } finally {
                 await program.close();
             }
@@ -110,7 +110,7 @@ test('while Help is open the main window acts on nothing; a choice is shown but 
     async () => {
         const program = await site.open();
         try {
-            const { page, traces } = program;
+            const { page } = program;
             await openInfo(program, 'HELP');
             // The info window covers the buttons: a keyboard user still reaches them.
             for (const caption of ['START', 'HELP', 'DONAZIONI', 'END']) {
@@ -125,11 +125,11 @@ test('while Help is open the main window acts on nothing; a choice is shown but 
             assert.equal(await page.locator('#desktop > section.window').count(), 1, 'windows open');
             assert.deepEqual(await numberChanges(page), []);
             assert.equal(await page.locator(DROP_DOWN).evaluate((select) => select.value), '10 Cicli');
-            assert.deepEqual(traces, ['Button Button3 was pressed']);
+            assert.deepEqual(await program.traces(), ['Button Button3 was pressed']);
 
             await page.click(button('START'));
             checkDraws(assert, await waitForDrawsEnd(page, 5), 5);
-            assert.deepEqual(traces, ['Button Button3 was pressed', 'Button Button1 was pressed']);
+            assert.deepEqual(await program.traces(), ['Button Button3 was pressed', 'Button Button1 was pressed']);
         } finally {
             await program.close();
         }
@@ -158,7 +158,7 @@ test('Dona opens the donation address in a new tab, without opener or referrer, 
 
         await page.locator(INFO).waitFor({ state: 'detached' });
         assert.equal(await page.locator('#desktop > section.window').count(), 1, 'windows open');
-        assert.deepEqual(traces, ['Button Button3 was pressed', 'Button Button1 was pressed']);
+        assert.deepEqual(await program.traces(), ['Button Button3 was pressed', 'Button Button1 was pressed']);
         await endsOnEnd(program);
     } finally {
         await program.close();

@@ -45,7 +45,7 @@ test('main window at 1280×800: titles, gadgets at their rectangles, fonts', asy
         assert.equal(await select.evaluate((element) => element.multiple), false);
         assert.deepEqual(await select.locator('option').allTextContents(), CYCLE_ENTRIES);
         assert.equal(await select.evaluate((element) => element.selectedIndex), 0);
-        assert.deepEqual(program.errors, []);
+        assert.deepEqual(await program.errors(), []);
     } finally {
         await program.close();
     }
@@ -54,15 +54,15 @@ test('main window at 1280×800: titles, gadgets at their rectangles, fonts', asy
 test('choosing the entry already selected raises nothing', async () => {
     const program = await site.open();
     try {
-        const { page, traces } = program;
+        const { page } = program;
         await page.selectOption(DROP_DOWN, { label: '5 Cicli' });
         // A real choice afterwards: once its trace is out, the re-selection's would be too.
         await page.selectOption(DROP_DOWN, { label: '10 Cicli' });
-        await waitForTrace(traces, 'Selected Text = 10 Cicli');
+        await waitForTrace(page, 'Selected Text = 10 Cicli');
         await page.selectOption(DROP_DOWN, { label: '10 Cicli' });
         await page.selectOption(DROP_DOWN, { label: '5 Cicli' });
-        await waitForTrace(traces, 'Selected Text = 5 Cicli');
-        assert.deepEqual(traces, [
+        await waitForTrace(page, 'Selected Text = 5 Cicli');
+        assert.deepEqual(await program.traces(), [
             'ComboBox Combo1 selected Nr. 1', 'Selected Text = 10 Cicli',
             'ComboBox Combo1 selected Nr. 0', 'Selected Text = 5 Cicli',
         ]);

@@ -11,7 +11,7 @@ test('a choice, HELP, a close request and END made during a draw are taken after
     { timeout: 180000 }, async () => {
         const program = await site.open();
         try {
-            const { page, traces } = program;
+            const { page } = program;
             await page.click(button('START'));
             await page.waitForFunction(() => window.__timeline.some((entry) => entry.kind === 'label'));
 
@@ -47,7 +47,7 @@ test('a choice, HELP, a close request and END made during a draw are taken after
                 `window-removed ${MAIN_TITLE}`,
                 'ended',
             ]);
-            assert.deepEqual(traces, [
+            assert.deepEqual(await program.traces(), [
                 'Button Button1 was pressed', 'ComboBox Combo1 selected Nr. 2', 'Selected Text = 15 Cicli',
                 'Button Button3 was pressed', 'Button Button2 was pressed',
             ]);

@@ -1,0 +1,435 @@
+// The one place that knows how to start each browser engine and what it can
+// do. Chromium (Blink) and Firefox ESR (Gecko) are driven by puppeteer-core,
+// WebKitGTK by its own WebDriver server; all three come from Debian. The tests
+// see one small page API whatever the engine: selectors, in-page functions,
+// clicks, taps, keys, screenshots.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { createServer } from 'node:net';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+export const ENGINE_NAMES = ['chromium', 'firefox', 'webkit'];
+
+// The engine this run of the tests is for; the suite runs once per engine.
+export const ENGINE = process.env.ESTRAZIA_ENGINE || 'chromium';
+if (!ENGINE_NAMES.includes(ENGINE)) throw new Error(`unknown engine "${ENGINE}"; known: ${ENGINE_NAMES}`);
+
+export const CHROMIUM = '/usr/bin/chromium';
+export const CHROMIUM_ARGS = [
+    '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+const FIREFOX = '/usr/bin/firefox-esr';
+const WEBKIT_DRIVER = '/usr/bin/WebKitWebDriver';
+const WEBKIT_BROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+// MiniBrowser's window cannot be made narrower than its toolbar.
+const WEBKIT_NARROWEST = 447;
+
+// What an engine lets the tests do; where it says no, a test reaches the same check another way or says why not.
+const ABILITIES = {
+    chromium: { devtools: true, touch: true, narrowWindow: true },
+    firefox: { devtools: false, touch: true, narrowWindow: true },
+    webkit: { devtools: false, touch: false, narrowWindow: false },
+};
+export const can = ABILITIES[ENGINE];
+
+// Chromium only: a check that needs the DevTools protocol, skipped elsewhere with the reason given.
+export function devtoolsOnly(why) {
+    return can.devtools ? {} : { skip: `needs Chromium's DevTools protocol: ${why}` };
+}
+
+// Starts this run's engine; `profile` keeps its data in a folder of its own, as a user's browser does.
+export async function launch({ profile = false, name = ENGINE } = {}) {
+    const launcher = { chromium: launchChromium, firefox: launchFirefox, webkit: launchWebKit }[name];
+    const folder = profile ? await mkdtemp(join(tmpdir(), `estrazia-${name}-profile-`)) : null;
+    const engine = await launcher(folder);
+    return {
+        ...engine,
+        async close() {
+            await engine.close();
+            if (folder) await rm(folder, { recursive: true, force: true });
+        },
+    };
+}
+
+// ---- Chromium and Firefox, through puppeteer-core
+
+async function launchChromium(profile) {
+    const browser = await puppeteer.launch({
+        browser: 'chrome', executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS,
+        userDataDir: profile ?? undefined, acceptInsecureCerts: true, defaultViewport: null,
+    });
+    return puppeteerEngine('chromium', browser, Boolean(profile));
+}
+
+async function launchFirefox(profile) {
+    const browser = await puppeteer.launch({
+        browser: 'firefox', executablePath: FIREFOX, headless: true, userDataDir: profile ?? undefined,
+        acceptInsecureCerts: true, defaultViewport: null,
+        // No background traffic: this machine reaches no other host.
+        extraPrefsFirefox: {
+            'app.update.enabled': false, 'browser.safebrowsing.malware.enabled': false,
+            'browser.safebrowsing.phishing.enabled': false, 'network.captive-portal-service.enabled': false,
+            'network.connectivity-service.enabled': false, 'extensions.update.enabled': false,
+        },
+    });
+    return puppeteerEngine('firefox', browser, Boolean(profile));
+}
+
+function puppeteerEngine(name, browser, persistent) {
+    return {
+        name,
+        version: null,
+        browser,
+        async describe() { return browser.version(); },
+        async open({ width = 1280, height = 800, phone = false } = {}) {
+            // A profile's pages share its storage; otherwise each page gets a context of its own.
+            const context = persistent ? browser.defaultBrowserContext() : await browser.createBrowserContext();
+            const page = await context.newPage();
+            await page.setViewport({ width, height, ...(phone ? { isMobile: true, hasTouch: true, deviceScaleFactor: 2 } : {}) });
+            return new Page(puppeteerSession(page, context, persistent));
+        },
+        close: () => browser.close(),
+    };
+}
+
+function puppeteerSession(page, context, persistent) {
+    const handle = async (expression) => {
+        const found = (await page.evaluateHandle(expression)).asElement();
+        if (!found) throw new Error('no such element');
+        return found;
+    };
+    return {
+        raw: page,
+        goto: (url) => page.goto(url, { waitUntil: 'load' }),
+        evaluate: (expression) => page.evaluate(expression),
+        click: async (expression) => (await handle(expression)).click(),
+        tap: async (expression) => (await handle(expression)).tap(),
+        press: (key) => page.keyboard.press(key),
+        screenshot: (path) => page.screenshot({ path }),
+        async popup(action) {
+            const opened = new Promise((found) => context.once('targetcreated', found));
+            await action();
+            const target = await opened;
+            const popup = await target.page();
+            await popup.waitForNavigation({ waitUntil: 'load', timeout: 10000 }).catch(() => {});
+            return {
+                url: () => popup.url(),
+                evaluate: (expression) => popup.evaluate(expression),
+                close: () => popup.close(),
+            };
+        },
+        cdp: () => page.createCDPSession(),
+        close: () => (persistent ? page.close() : context.close()),
+    };
+}
+
+// ---- WebKitGTK, through its W3C WebDriver server
+
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+const KEYS = { Tab: '\uE004', Enter: '\uE007', Escape: '\uE00C', Space: ' ', ArrowDown: '\uE015', ArrowUp: '\uE013', Shift: '\uE008' };
+
+async function freePort() {
+    const server = createServer().listen(0, '127.0.0.1');
+    await once(server, 'listening');
+    const { port } = server.address();
+    server.close();
+    return port;
+}
+
+async function launchWebKit(profile) {
+    if (!process.env.DISPLAY) throw new Error('WebKitGTK needs an X display: run the tests under scripts/with-xvfb.sh');
+    const port = await freePort();
+    const driver = spawn(WEBKIT_DRIVER, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'pipe'] });
+    let driverOutput = '';
+    driver.stderr.on('data', (chunk) => { driverOutput += chunk; });
+    const ended = once(driver, 'exit');
+    const base = `http://127.0.0.1:${port}`;
+    const call = async (method, path, body) => {
+        const response = await fetch(base + path, {
+            method, headers: { 'content-type': 'application/json' }, body: body && JSON.stringify(body),
+        });
+        const { value } = await response.json();
+        if (!response.ok) throw new Error(`WebDriver ${method} ${path}: ${value.error}: ${value.message}`);
+        return value;
+    };
+    for (let tries = 0; ; ++tries) {
+        try {
+            await call('GET', '/status');
+            break;
+        } catch (error) {
+            if (tries > 100 || driver.exitCode !== null) throw new Error(`WebKitWebDriver did not start: ${driverOutput || error.message}`);
+            await new Promise((wait) => setTimeout(wait, 50));
+        }
+    }
+    const args = ['--automation', ...(profile ? [`--profile=${profile}`] : [])];
+    const sessions = new Set();
+    const newSession = async () => {
+        const { sessionId, capabilities } = await call('POST', '/session', {
+            capabilities: { alwaysMatch: { acceptInsecureCerts: true, 'webkitgtk:browserOptions': { binary: WEBKIT_BROWSER, args } } },
+        });
+        sessions.add(sessionId);
+        return { id: sessionId, capabilities };
+    };
+    return {
+        name: 'webkit',
+        async describe() {
+            const { id, capabilities } = await newSession();
+            await call('DELETE', `/session/${id}`);
+            sessions.delete(id);
+            return `WebKitGTK ${capabilities.browserVersion}`;
+        },
+        async open(options = {}) {
+            const session = await newSession();
+            const page = new Page(webkitSession(call, session.id, options, () => sessions.delete(session.id)));
+            await page.resize();
+            return page;
+        },
+        async close() {
+            for (const id of sessions) await call('DELETE', `/session/${id}`).catch(() => {});
+            driver.kill();
+            await ended;
+        },
+    };
+}
+
+function webkitSession(call, id, { width = 1280, height = 800 }, forget) {
+    const at = (path) => `/session/${id}${path}`;
+    // Where the window cannot be that narrow, the page stands in a frame of that size instead.
+    const framed = width < WEBKIT_NARROWEST;
+    const run = (expression) => call('POST', at('/execute/sync'), { script: `return (${expression});`, args: [] });
+    const element = async (expression) => {
+        const found = await run(expression);
+        if (!found || !found[ELEMENT]) throw new Error('no such element');
+        return found[ELEMENT];
+    };
+    const enterFrame = async () => {
+        if (!framed) return;
+        await call('POST', at('/frame'), { id: null });
+        const frame = await element("document.querySelector('iframe')");
+        await call('POST', at('/frame'), { id: { [ELEMENT]: frame } });
+    };
+    return {
+        framed,
+        async resize() {
+            if (framed) return;
+            await call('POST', at('/window/rect'), { width, height });
+            const [outer, inner] = await run('[window.outerHeight, window.innerHeight]');
+            await call('POST', at('/window/rect'), { width, height: height + outer - inner });
+        },
+        async goto(url) {
+            if (!framed) return call('POST', at('/url'), { url });
+            const harness = new URL('/__test__/frame.html', url);
+            harness.search = new URLSearchParams({ src: url, width, height }).toString();
+            await call('POST', at('/url'), { url: harness.href });
+            await enterFrame();
+            for (let tries = 0; (await run('document.readyState')) !== 'complete'; ++tries) {
+                if (tries > 200) throw new Error('the framed page never loaded');
+                await new Promise((wait) => setTimeout(wait, 50));
+            }
+        },
+        evaluate: run,
+        click: async (expression) => call('POST', at(`/element/${await element(expression)}/click`), {}),
+        async tap(expression) {
+            const target = { [ELEMENT]: await element(expression) };
+            await call('POST', at('/actions'), { actions: [{ type: 'pointer', id: 'finger', parameters: { pointerType: 'touch' },
+                actions: [{ type: 'pointerMove', origin: target, x: 0, y: 0 }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }] });
+        },
+        async press(key) {
+            const value = KEYS[key] ?? key;
+            await call('POST', at('/actions'), { actions: [{ type: 'key', id: 'keyboard',
+                actions: [{ type: 'keyDown', value }, { type: 'keyUp', value }] }] });
+        },
+        async screenshot(path) {
+            const { writeFile } = await import('node:fs/promises');
+            await writeFile(path, Buffer.from(await call('GET', at('/screenshot')), 'base64'));
+        },
+        async popup(action) {
+            const before = new Set(await call('GET', at('/window/handles')));
+            const mine = await call('GET', at('/window'));
+            await action();
+            let handle;
+            for (let tries = 0; !handle; ++tries) {
+                if (tries > 200) throw new Error('no window opened');
+                await new Promise((wait) => setTimeout(wait, 50));
+                handle = (await call('GET', at('/window/handles'))).find((name) => !before.has(name));
+            }
+            const inPopup = async (work) => {
+                await call('POST', at('/window'), { handle });
+                try {
+                    return await work();
+                } finally {
+                    await call('POST', at('/window'), { handle: mine });
+                    await enterFrame();
+                }
+            };
+            return {
+                url: () => inPopup(() => call('GET', at('/url'))),
+                evaluate: (expression) => inPopup(() => run(expression)),
+                close: () => inPopup(() => call('DELETE', at('/window'))),
+            };
+        },
+        enterFrame,
+        cdp: () => { throw new Error('WebKit has no DevTools protocol'); },
+        async close() {
+            await call('DELETE', at('')).catch(() => {});
+            forget();
+        },
+    };
+}
+
+// ---- The page API the tests use, the same over every engine
+
+// A selector is CSS, optionally ending in :text-is("…"), an exact match of the element's trimmed text.
+function parse(selector) {
+    const match = /^(.*):text-is\("(.*)"\)$/.exec(selector);
+    return match ? [{ css: match[1] }, { text: match[2] }] : [{ css: selector }];
+}
+
+// Runs in the page: every element a chain of steps finds, in document order.
+function findAll(steps) {
+    let found = [document];
+    for (const step of steps) {
+        if (step.css !== undefined) found = [...new Set(found.flatMap((root) => [...root.querySelectorAll(step.css)]))];
+        if (step.text !== undefined) found = found.filter((element) => element.textContent.trim() === step.text);
+        if (step.nth !== undefined) found = found.slice(step.nth).slice(0, 1);
+    }
+    return found;
+}
+
+const call = (fn, ...args) => `(${fn})(${args.map((arg) => (arg === undefined ? 'undefined' : JSON.stringify(arg))).join(', ')})`;
+const onFirst = (steps, fn, arg) =>
+    `(${findAll})(${JSON.stringify(steps)}).slice(0, 1).map((element) => (${fn})(element, ${JSON.stringify(arg ?? null)}))[0]`;
+const sleep = (ms) => new Promise((wait) => setTimeout(wait, ms));
+
+export class Page {
+    constructor(session) {
+        this.session = session;
+        this.keyboard = { press: (key) => this.press(key) };
+    }
+
+    resize() { return this.session.resize?.(); }
+    get framed() { return Boolean(this.session.framed); }
+    goto(url) { return this.session.goto(url); }
+    evaluate(fn, arg) { return this.session.evaluate(call(fn, arg)); }
+    title() { return this.session.evaluate('document.title'); }
+    locator(selector) { return new Locator(this, parse(selector)); }
+    click(selector) { return this.locator(selector).click(); }
+    tap(selector) { return this.locator(selector).tap(); }
+    focus(selector) { return this.locator(selector).focus(); }
+    screenshot({ path }) { return this.session.screenshot(path); }
+    waitForTimeout(ms) { return sleep(ms); }
+    popup(action) { return this.session.popup(action); }
+    cdp() { return this.session.cdp(); }
+    get raw() { return this.session.raw; }
+    close() { return this.session.close(); }
+
+    async reload() {
+        await this.session.evaluate('void location.reload()');
+        await sleep(100);
+        await this.waitForFunction(() => document.readyState === 'complete');
+    }
+
+    async press(key) {
+        const [modifier, main] = key.includes('+') ? key.split('+') : [null, key];
+        if (!modifier) return this.session.press(key);
+        if (this.session.raw) {
+            const { keyboard } = this.session.raw;
+            await keyboard.down(modifier);
+            await keyboard.press(main);
+            await keyboard.up(modifier);
+            return undefined;
+        }
+        throw new Error(`key chords are not supported here: ${key}`);
+    }
+
+    // Chooses an entry of a drop-down by its text, as a person's choice reaches the page: input, then change.
+    async selectOption(selector, { label }) {
+        const chosen = await this.locator(selector).evaluate((select, text) => {
+            const option = [...select.options].find((entry) => entry.text === text);
+            if (!option) return false;
+            select.value = option.value;
+            select.dispatchEvent(new Event('input', { bubbles: true }));
+            select.dispatchEvent(new Event('change', { bubbles: true }));
+            return true;
+        }, label);
+        if (!chosen) throw new Error(`no entry "${label}" in ${selector}`);
+    }
+
+    async waitForFunction(fn, arg, { timeout = 30000 } = {}) {
+        const deadline = Date.now() + timeout;
+        for (;;) {
+            const value = await this.evaluate(fn, arg).catch((error) => {
+                if (/navigat|context|destroyed|reload/i.test(error.message)) return undefined;
+                throw error;
+            });
+            if (value) return value;
+            if (Date.now() > deadline) throw new Error(`waited ${timeout} ms for ${String(fn).slice(0, 120)}`);
+            await sleep(50);
+        }
+    }
+}
+
+class Locator {
+    constructor(page, steps) {
+        this.page = page;
+        this.steps = steps;
+    }
+
+    locator(selector) { return new Locator(this.page, [...this.steps, ...parse(selector)]); }
+    nth(index) { return new Locator(this.page, [...this.steps, { nth: index }]); }
+    first() { return this.nth(0); }
+
+    count() { return this.page.session.evaluate(`(${findAll})(${JSON.stringify(this.steps)}).length`); }
+    allTextContents() {
+        return this.page.session.evaluate(`(${findAll})(${JSON.stringify(this.steps)}).map((element) => element.textContent)`);
+    }
+
+    async evaluate(fn, arg) {
+        await this.waitFor();
+        return this.page.session.evaluate(onFirst(this.steps, fn, arg));
+    }
+
+    textContent() { return this.evaluate((element) => element.textContent); }
+    getAttribute(name) { return this.evaluate((element, attribute) => element.getAttribute(attribute), name); }
+    inputValue() { return this.evaluate((element) => element.value); }
+    focus() { return this.evaluate((element) => element.focus()); }
+
+    async boundingBox() {
+        const box = await this.evaluate((element) => {
+            const { x, y, width, height } = element.getBoundingClientRect();
+            return { x, y, width, height };
+        });
+        return box;
+    }
+
+    async click() {
+        await this.waitFor();
+        return this.page.session.click(`(${findAll})(${JSON.stringify(this.steps)})[0]`);
+    }
+
+    async tap() {
+        await this.waitFor();
+        return this.page.session.tap(`(${findAll})(${JSON.stringify(this.steps)})[0]`);
+    }
+
+    // attached (the default), visible or detached; polls the page.
+    async waitFor({ state = 'attached', timeout = 30000 } = {}) {
+        const deadline = Date.now() + timeout;
+        for (;;) {
+            const seen = await this.page.session.evaluate(`((elements) => ({ count: elements.length,
+                visible: elements.length > 0 && elements[0].getClientRects().length > 0 }))((${findAll})(${JSON.stringify(this.steps)}))`)
+                .catch(() => null);
+            if (seen) {
+                if (state === 'detached' && seen.count === 0) return;
+                if (state === 'attached' && seen.count > 0) return;
+                if (state === 'visible' && seen.visible) return;
+            }
+            if (Date.now() > deadline) throw new Error(`waited ${timeout} ms for ${JSON.stringify(this.steps)} to be ${state}`);
+            await sleep(50);
+        }
+    }
+}

@@ -1,0 +1,54 @@
+// The site as the tests serve it on 127.0.0.1: the static files as any host
+// sends them, a log of every request, and two additions under /__test__/ that
+// work the same in every engine: scripts the page runs before its own (put in
+// the page right after its security policy, so the policy covers them too), and
+// a frame of a given size for an engine whose window cannot be that small.
+import { serve, serveFile } from '../../scripts/serve-web.mjs';
+import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+
+export const TEST_PREFIX = '/__test__/';
+
+const FRAME_PAGE = `<!doctype html><html lang="it"><meta charset="utf-8"><title>cornice</title>
+<style>html, body { margin: 0; } iframe { border: 0; display: block; }</style>
+<iframe title="Estrazia"></iframe>
+<script src="${TEST_PREFIX}frame.js"></script>`;
+const FRAME_SCRIPT = `const wanted = new URLSearchParams(location.search);
+const frame = document.querySelector('iframe');
+frame.width = wanted.get('width');
+frame.height = wanted.get('height');
+frame.src = wanted.get('src');`;
+
+// inject: functions, each run as a script of its own before the page's scripts.
+export async function serveSite(root, { inject = [] } = {}) {
+    const requests = [];
+    const scripts = inject.map((fn) => `(${fn})();\n`);
+    const tags = scripts.map((_, at) => `<script src="${TEST_PREFIX}init-${at}.js"></script>`).join('');
+    const server = await serve(root, 0, async (request, response) => {
+        const path = new URL(request.url, 'http://localhost').pathname;
+        requests.push({ path, headers: request.headers });
+        const send = (type, body) => response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-cache' }).end(body);
+        const script = /^\/__test__\/init-(\d+)\.js$/.exec(path);
+        if (script && scripts[script[1]] !== undefined) return send('text/javascript', scripts[script[1]]);
+        if (path === `${TEST_PREFIX}frame.html`) return send('text/html; charset=utf-8', FRAME_PAGE);
+        if (path === `${TEST_PREFIX}frame.js`) return send('text/javascript', FRAME_SCRIPT);
+        if (tags && (path === '/' || path === '/index.html')) {
+            const page = await readFile(join(root, 'index.html'), 'utf8');
+            const policy = /<meta http-equiv="Content-Security-Policy"[^>]*>/.exec(page);
+            const at = policy ? policy.index + policy[0].length : page.indexOf('<head>') + '<head>'.length;
+            return send('text/html; charset=utf-8', page.slice(0, at) + tags + page.slice(at));
+        }
+        return serveFile(root, request, response);
+    });
+    return {
+        server,
+        url: `http://127.0.0.1:${server.address().port}/`,
+        origin: `http://127.0.0.1:${server.address().port}`,
+        requests,
+        // Closes even the connections kept alive, as a network that went away would.
+        stop: () => new Promise((done) => {
+            server.closeAllConnections();
+            server.close(() => done());
+        }),
+    };
+}
