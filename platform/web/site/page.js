@@ -94,11 +94,14 @@ const EstraziaPage = (() => {
         }
         frame.dataset.frame = [x, y, width, height].join(' ');
         place(frame, x, y, width, height);
-        frame.addEventListener('keydown', (event) => {
-            if (event.key !== 'Escape') return;
-            event.preventDefault();
-            post(CLOSE_REQUEST, id, 0);
-        });
+        // Escape dismisses a dialog, as on a desktop; in the main window it does nothing.
+        if (!first) {
+            frame.addEventListener('keydown', (event) => {
+                if (event.key !== 'Escape') return;
+                event.preventDefault();
+                post(CLOSE_REQUEST, id, 0);
+            });
+        }
         frame.addEventListener('pointerdown', () => raise(frame), true);
         raise(frame);
 
