@@ -30,9 +30,9 @@ const WEBKIT_NARROWEST = 447;
 
 // What an engine lets the tests do; where it says no, a test reaches the same check another way or says why not.
 const ABILITIES = {
-    chromium: { devtools: true, touch: true, narrowWindow: true },
-    firefox: { devtools: false, touch: true, narrowWindow: true },
-    webkit: { devtools: false, touch: false, narrowWindow: false },
+    chromium: { devtools: true, narrowWindow: true },
+    firefox: { devtools: false, narrowWindow: true },
+    webkit: { devtools: false, narrowWindow: false },
 };
 export const can = ABILITIES[ENGINE];
 

@@ -1,6 +1,8 @@
-// The program on a phone, in Chromium's mobile emulation with touch: it fits
-// the width, keeps the five numbers in one row, offers 44 px touch targets, and
-// opens HELP and DONAZIONI as full-width sheets; a whole draw done by taps.
+// The program on a phone: it fits the width, keeps the five numbers in one row,
+// offers 44 px touch targets, opens HELP and DONAZIONI as full-width sheets
+// whose text wraps at the sheet's width; a whole draw done by taps. Chromium
+// emulates a phone with touch; Firefox takes the viewport's size; WebKitGTK,
+// whose window cannot be that narrow, shows the page in a frame of that size.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { INFO, MAIN, start } from './browser.mjs';
@@ -16,14 +18,11 @@ let site;
 before(async () => { site = await start(); });
 after(() => site?.close());
 
-async function openPhone(browser, url, { width, height }) {
-    const context = await browser.newContext({
-        viewport: { width, height }, isMobile: true, hasTouch: true, deviceScaleFactor: 2,
-    });
-    const page = await context.newPage();
+async function openPhone(engine, url, { width, height }) {
+    const page = await engine.open({ width, height, phone: true });
     await page.goto(url);
     await page.locator(`${MAIN} .client button.button`).nth(3).waitFor();
-    return { context, page };
+    return page;
 }
 
 // Everything a person reads or touches in the page, with its box and whether its content fits.
@@ -51,14 +50,19 @@ function survey() {
             fontSize: parseFloat(getComputedStyle(label).fontSize), ...box(label),
         })),
         sheets: [...document.querySelectorAll('#desktop > section.window[role="dialog"]')].map(box),
-        // Unwrapped lines scroll inside the area exactly when the longest is wider than it.
+        // Every line can be read without scrolling sideways: the area is no wider inside than
+        // outside, and no word of it is wider than the area's width for text.
         areas: [...document.querySelectorAll('.text-area')].map((area) => {
+            const style = getComputedStyle(area);
             const pen = document.createElement('canvas').getContext('2d');
-            pen.font = getComputedStyle(area).font;
-            const longest = Math.max(...area.value.split('\n').map((line) => pen.measureText(line).width));
+            pen.font = style.font;
+            const words = area.value.split(/\s+/).filter(Boolean);
+            const room = area.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
             return {
-                whiteSpace: getComputedStyle(area).whiteSpace,
-                scrollsAsTheLinesNeed: (area.scrollWidth > area.clientWidth) === (longest > area.clientWidth - 4),
+                scrollWidth: area.scrollWidth,
+                clientWidth: area.clientWidth,
+                widestWord: Math.max(...words.map((word) => pen.measureText(word).width)),
+                room,
             };
         }),
     };
@@ -79,7 +83,7 @@ function assertFitsThePhone(seen, where) {
 
 for (const screen of SCREENS) {
     test(`${screen.name}, ${screen.width}×${screen.height}: fits, five numbers in a row, touch targets, sheets`, async () => {
-        const { context, page } = await openPhone(site.browser, site.url, screen);
+        const page = await openPhone(site.engine, site.url, screen);
         try {
             const main = await page.evaluate(survey);
             assertFitsThePhone(main, 'main window');
@@ -100,21 +104,24 @@ for (const screen of SCREENS) {
                 assert.equal(open.sheets.length, 1);
                 assert.ok(Math.abs(open.sheets[0].width - open.viewport.width) <= 0.5,
                     `${opener}: a sheet ${open.sheets[0].width} px wide on a ${open.viewport.width} px screen`);
-                assert.deepEqual(open.areas, [{ whiteSpace: 'pre', scrollsAsTheLinesNeed: true }],
-                    `${opener}: the lines wrap instead of scrolling inside the text area`);
+                assert.equal(open.areas.length, 1);
+                const [area] = open.areas;
+                assert.ok(area.scrollWidth <= area.clientWidth,
+                    `${opener}: the text is ${area.scrollWidth} px wide inside a ${area.clientWidth} px area`);
+                assert.ok(area.widestWord <= area.room, `${opener}: a word wider than the area`);
                 await page.tap(`${INFO} .close`);
                 await page.locator(INFO).waitFor({ state: 'detached' });
             }
         } finally {
-            await context.close();
+            await page.close();
         }
     });
 }
 
 test('a whole draw by taps on a 360 px phone', async () => {
-    const { context, page } = await openPhone(site.browser, site.url, { width: 360, height: 640 });
+    const page = await openPhone(site.engine, site.url, { width: 360, height: 640 });
     try {
-        await page.selectOption(`${MAIN} .drop-down`, '10 Cicli');
+        await page.selectOption(`${MAIN} .drop-down`, { label: '10 Cicli' });
         await page.tap(`${MAIN} .button:text-is("START")`);
         // The numbers are announced once START is over.
         await page.waitForFunction(() => document.getElementById('announcer').textContent !== '', null,
@@ -125,6 +132,6 @@ test('a whole draw by taps on a 360 px phone', async () => {
         for (const number of numbers) assert.ok(Number(number) <= 90, number);
         assert.equal(await page.locator('#announcer').textContent(), `Numeri estratti: ${numbers.join(', ')}`);
     } finally {
-        await context.close();
+        await page.close();
     }
 });
