@@ -10,30 +10,23 @@ import { INFO, MAIN, start } from './browser.mjs';
 
 const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 const SIZES = [
-    { name: 'desktop', viewport: { width: 1280, height: 800 } },
-    { name: 'phone', viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true },
+    { name: 'desktop', width: 1280, height: 800 },
+    { name: 'phone', width: 360, height: 640, phone: true },
 ];
 
 let site;
-let axeSource;
-before(async () => {
-    site = await start();
-    axeSource = await readFile(AXE, 'utf8');
-});
+// axe is served as a script of the page's own origin, so the page's own policy lets it run.
+before(async () => { site = await start(undefined, { inject: [await readFile(AXE, 'utf8')] }); });
 after(() => site?.close());
 
-async function open(options) {
-    const { name, ...contextOptions } = options;
-    // axe is put into the page by the test: the page's own policy would refuse it.
-    const context = await site.browser.newContext({ ...contextOptions, bypassCSP: true });
-    const page = await context.newPage();
+async function open({ name, ...size }) {
+    const page = await site.engine.open(size);
     await page.goto(site.url);
     await page.locator(`${MAIN} .client button.button`).nth(3).waitFor();
-    return { context, page, name };
+    return { page, name };
 }
 
 async function violations(page) {
-    if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ content: axeSource });
     const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
     return result.violations.map((violation) =>
         `${violation.id}: ${violation.help} (${violation.nodes.map((node) => node.target.join(' ')).join('; ')})`);
@@ -44,7 +37,7 @@ const numberTexts = (page) =>
 
 for (const size of SIZES) {
     test(`axe-core finds no violation in any state, ${size.name} size`, async () => {
-        const { context, page } = await open(size);
+        const { page } = await open(size);
         try {
             const seen = {};
             seen['main window'] = await violations(page);
@@ -67,13 +60,13 @@ for (const size of SIZES) {
             seen['ended page'] = await violations(page);
             for (const [state, found] of Object.entries(seen)) assert.deepEqual(found, [], state);
         } finally {
-            await context.close();
+            await page.close();
         }
     });
 }
 
 test('keyboard only: Tab in the order shown, a draw, HELP opened and closed, focus where it belongs', async () => {
-    const { context, page } = await open(SIZES[0]);
+    const { page } = await open(SIZES[0]);
     try {
         // Tab visits the controls in reading order: top to bottom, then left to right.
         const visited = [];
@@ -122,12 +115,12 @@ test('keyboard only: Tab in the order shown, a draw, HELP opened and closed, foc
         await page.locator(INFO).waitFor({ state: 'detached' });
         assert.equal(await page.evaluate(() => document.activeElement.textContent), 'HELP');
     } finally {
-        await context.close();
+        await page.close();
     }
 });
 
 test('the live region is still during a draw and then holds the five numbers', async () => {
-    const { context, page } = await open(SIZES[0]);
+    const { page } = await open(SIZES[0]);
     try {
         const region = page.locator('#announcer');
         assert.equal(await region.getAttribute('aria-live'), 'polite');
@@ -146,6 +139,6 @@ test('the live region is still during a draw and then holds the five numbers', a
         assert.deepEqual(await page.evaluate(() => window.__announced),
             [`Numeri estratti: ${numbers.join(', ')}`], 'announced other than once, at the end');
     } finally {
-        await context.close();
+        await page.close();
     }
 });

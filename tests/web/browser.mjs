@@ -15,6 +15,9 @@ export const CYCLE_ENTRIES = ['5 Cicli', '10 Cicli', '15 Cicli', '20 Cicli', '25
 export const PAUSES = [100, 150, 200, 250, 300];
 export const NUMBER_XS = [60, 170, 280, 390, 500];
 export const DONATION_ADDRESS = 'https://www.example.org/estrazia/dona';
+// A second build of the site whose "Dona" opens a page the tests serve themselves.
+export const DONATION_TEST_SITE = process.env.ESTRAZIA_DONATION_SITE || resolve(ROOT, 'build/web-donation/site');
+export const DONATION_TEST_ADDRESS = process.env.ESTRAZIA_DONATION_URL || 'https://127.0.0.1:47443/estrazia/dona?da=estrazia';
 
 export const MAIN = '#desktop > section.window:nth-of-type(1)';
 export const INFO = '#desktop > section.window:nth-of-type(2)';
@@ -65,8 +68,8 @@ function recorder() {
 }
 
 // A served site and this run's engine for one test file; close() ends both.
-export async function start(root = SITE) {
-    const site = await serveSite(root, { inject: [recorder] });
+export async function start(root = SITE, { inject = [] } = {}) {
+    const site = await serveSite(root, { inject: [recorder, ...inject] });
     const engine = await launch();
     return {
         url: site.url,
@@ -198,6 +201,7 @@ export function gadgets(page, windowSelector) {
                 box: [box.left - origin.left, box.top - origin.top, box.width, box.height],
                 fontSize: style.fontSize,
                 fontWeight: style.fontWeight,
+                whiteSpace: style.whiteSpace,
             };
         });
     });

@@ -108,7 +108,7 @@ function puppeteerSession(page, context, persistent) {
         evaluate: (expression) => page.evaluate(expression),
         click: async (expression) => (await handle(expression)).click(),
         tap: async (expression) => (await handle(expression)).tap(),
-        press: (key) => page.keyboard.press(key),
+        press: (key) => page.keyboard.press(key === 'Space' ? ' ' : key),
         screenshot: (path) => page.screenshot({ path }),
         async popup(action) {
             const opened = new Promise((found) => context.once('targetcreated', found));

@@ -3,9 +3,10 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-    DONATION_ADDRESS, DROP_DOWN, INFO, MAIN, MAIN_TITLE, assertNear, button, checkDraws, frameBox, gadgets,
+    DONATION_TEST_ADDRESS, DONATION_TEST_SITE, DROP_DOWN, INFO, MAIN, MAIN_TITLE, assertNear, button, checkDraws, frameBox, gadgets,
     numberChanges, start, timeline, waitForDrawsEnd, waitForTrace,
 } from './browser.mjs';
+import { serveDonationPage } from './server.mjs';
 
 const HELP_LINES = [
     ' Estrazione di numeri effettuata con algoritmo propietario',
@@ -59,6 +60,8 @@ for (const { opener, lines, gadgets: expected } of WINDOWS) {
             assert.deepEqual(shown[0].text.split('\n'), [...lines, '']);
             assert.equal(shown[0].fontSize, '16px');
             assert.equal(shown[0].fontWeight, '700');
+            // On a desktop the lines stay as the program wrote them; a longer one would scroll.
+            assert.equal(shown[0].whiteSpace, 'pre');
             if (opener === 'DONAZIONI') assert.equal(shown[1].text, 'Dona');
             // The main window stays as it was, and keeps the page's title.
             assert.equal(await page.title(), MAIN_TITLE.trim());
@@ -135,26 +138,23 @@ test('while Help is open the main window acts on nothing; a choice is shown but 
         }
     });
 
+// The site built with a donation address of the test's own, served over HTTPS by the test.
 test('Dona opens the donation address in a new tab, without opener or referrer, and closes its window', async () => {
-    const program = await site.open();
+    const donation = await serveDonationPage(DONATION_TEST_ADDRESS);
+    const donationSite = await start(DONATION_TEST_SITE);
+    const program = await donationSite.open();
     try {
-        const { page, context, traces } = program;
-        const requests = [];
-        await context.route('https://www.example.org/**', async (route) => {
-            requests.push({ url: route.request().url(), headers: await route.request().allHeaders() });
-            await route.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><title>dona</title>' });
-        });
+        const { page } = program;
         await openInfo(program, 'DONAZIONI');
-        const [popup] = await Promise.all([
-            context.waitForEvent('page'),
-            page.click(`${INFO} .client button.button:text-is("Dona")`),
-        ]);
-        await popup.waitForLoadState('load');
-        assert.ok(popup.url().startsWith(DONATION_ADDRESS), popup.url());
-        assert.equal(requests.length, 1);
-        assert.ok(requests[0].url.startsWith(DONATION_ADDRESS), requests[0].url);
-        assert.equal(requests[0].headers.referer, undefined, 'a Referer was sent');
-        assert.deepEqual(await popup.evaluate(() => [window.opener, document.referrer]), [null, '']);
+        const popup = await page.popup(() => page.click(`${INFO} .client button.button:text-is("Dona")`));
+        assert.equal(await popup.url(), DONATION_TEST_ADDRESS);
+        // The browser's own request for the tab's icon aside, the address was asked for once, naming no page.
+        const asked = donation.requests.filter((request) => new URL(request.url).pathname !== '/favicon.ico');
+        assert.deepEqual(asked.map((request) => request.url), [DONATION_TEST_ADDRESS]);
+        // WebKitGTK sends the header empty where the others leave it out: either way it names no page.
+        assert.ok([undefined, ''].includes(asked[0].headers.referer), `a Referer was sent: ${asked[0].headers.referer}`);
+        assert.deepEqual(await popup.evaluate('[window.opener, document.referrer, document.title]'), [null, '', 'Dona']);
+        await popup.close();
 
         await page.locator(INFO).waitFor({ state: 'detached' });
         assert.equal(await page.locator('#desktop > section.window').count(), 1, 'windows open');
@@ -162,5 +162,7 @@ test('Dona opens the donation address in a new tab, without opener or referrer, 
         await endsOnEnd(program);
     } finally {
         await program.close();
+        await donationSite.close();
+        await donation.stop();
     }
 });

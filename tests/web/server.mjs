@@ -4,8 +4,13 @@
 // the page right after its security policy, so the policy covers them too), and
 // a frame of a given size for an engine whose window cannot be that small.
 import { serve, serveFile } from '../../scripts/serve-web.mjs';
-import { readFile } from 'node:fs/promises';
+import { execFile } from 'node:child_process';
+import { createServer } from 'node:https';
+import { once } from 'node:events';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { promisify } from 'node:util';
 
 export const TEST_PREFIX = '/__test__/';
 
@@ -19,10 +24,10 @@ frame.width = wanted.get('width');
 frame.height = wanted.get('height');
 frame.src = wanted.get('src');`;
 
-// inject: functions, each run as a script of its own before the page's scripts.
+// inject: functions (each called) or script sources, each a script of its own before the page's scripts.
 export async function serveSite(root, { inject = [] } = {}) {
     const requests = [];
-    const scripts = inject.map((fn) => `(${fn})();\n`);
+    const scripts = inject.map((item) => (typeof item === 'function' ? `(${item})();\n` : item));
     const tags = scripts.map((_, at) => `<script src="${TEST_PREFIX}init-${at}.js"></script>`).join('');
     const server = await serve(root, 0, async (request, response) => {
         const path = new URL(request.url, 'http://localhost').pathname;
@@ -51,4 +56,36 @@ export async function serveSite(root, { inject = [] } = {}) {
             server.close(() => done());
         }),
     };
+}
+
+// The donation page at the very address a site was built with, over HTTPS with
+// a certificate made for the run (the engines are told to accept it). Every
+// request is logged with its headers.
+export async function serveDonationPage(address) {
+    const { hostname, port } = new URL(address);
+    const folder = await mkdtemp(join(tmpdir(), 'estrazia-tls-'));
+    try {
+        await promisify(execFile)('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1',
+            '-subj', `/CN=${hostname}`, '-addext', `subjectAltName=IP:${hostname}`,
+            '-keyout', join(folder, 'key.pem'), '-out', join(folder, 'cert.pem')]);
+        const requests = [];
+        const server = createServer({
+            key: await readFile(join(folder, 'key.pem')), cert: await readFile(join(folder, 'cert.pem')),
+        }, (request, response) => {
+            requests.push({ url: new URL(request.url, address).href, headers: request.headers });
+            response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' })
+                .end('<!doctype html><html lang="it"><title>Dona</title><p>Grazie.</p></html>');
+        });
+        server.listen(Number(port), hostname);
+        await once(server, 'listening');
+        return {
+            requests,
+            stop: () => new Promise((done) => {
+                server.closeAllConnections();
+                server.close(() => done());
+            }),
+        };
+    } finally {
+        await rm(folder, { recursive: true, force: true });
+    }
 }
