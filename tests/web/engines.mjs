@@ -165,7 +165,7 @@ async function launchWebKit(profile) {
             await new Promise((wait) => setTimeout(wait, 50));
         }
     }
-    const args = ['--automation', ...(profile ? [`--profile=${profile}`] : [])];
+    const args = ['--automation'];
     const sessions = new Set();
     const newSession = async () => {
         const { sessionId, capabilities } = await call('POST', '/session', {
@@ -214,6 +214,7 @@ function webkitSession(call, id, { width = 1280, height = 800 }, forget) {
     };
     return {
         framed,
+        narrow: () => call('POST', at('/window/rect'), { width: 300, height: 600 }),
         async resize() {
             if (framed) return;
             await call('POST', at('/window/rect'), { width, height });
@@ -312,6 +313,7 @@ export class Page {
     }
 
     resize() { return this.session.resize?.(); }
+    narrow() { return this.session.narrow(); }
     get framed() { return Boolean(this.session.framed); }
     goto(url) { return this.session.goto(url); }
     evaluate(fn, arg) { return this.session.evaluate(call(fn, arg)); }

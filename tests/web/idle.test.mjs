@@ -2,6 +2,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { button, start, waitForDrawsEnd } from './browser.mjs';
+import { devtoolsOnly } from './engines.mjs';
 
 const IDLE_MS = 5000;
 const TASK_LIMIT_MS = 25;
@@ -13,7 +14,7 @@ after(() => site?.close());
 
 // Main-thread task and script time the page spent over IDLE_MS of idleness.
 async function idleCost(page) {
-    const cdp = await page.context().newCDPSession(page);
+    const cdp = await page.cdp();
     await cdp.send('Performance.enable');
     const sample = async () => Object.fromEntries(
         (await cdp.send('Performance.getMetrics')).metrics.map(({ name, value }) => [name, value]));
@@ -37,7 +38,9 @@ for (const { when, prepare } of [
         },
     },
 ]) {
-    test(`an idle page uses no processor time ${when}`, { timeout: 90000 }, async (t) => {
+    test(`an idle page uses no processor time ${when}`, {
+        timeout: 90000, ...devtoolsOnly('the main thread\'s task and script time'),
+    }, async (t) => {
         const program = await site.open();
         try {
             await prepare(program.page);

@@ -1,8 +1,9 @@
 // The site as an app to install: Chromium's own installability check, the
-// manifest and its icons as the browser reads and decodes them.
+// manifest and its icons as each engine reads and decodes them.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { copySite, openBrowser, serveFolder, temporaryFolder, waitForProgram, waitForWorker } from './webapp.mjs';
+import { devtoolsOnly } from './engines.mjs';
 import { rm } from 'node:fs/promises';
 
 const THEME = '#0a2f6b';
@@ -25,11 +26,11 @@ after(async () => {
     if (folder) await rm(folder, { recursive: true, force: true });
 });
 
-test('Chromium finds the site installable', async () => {
-    const { context, page } = browser;
+test('Chromium finds the site installable', devtoolsOnly('only Chromium says whether a site can be installed'), async () => {
+    const { page } = browser;
     // A service worker that controls the page is part of what an installed app needs here.
     await waitForWorker(page);
-    const cdp = await context.newCDPSession(page);
+    const cdp = await page.cdp();
     const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors, []);
     const manifest = await cdp.send('Page.getAppManifest');

@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { mkdir, readFile, rm } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { CHROMIUM_ARGS, copySite, run, serveFolder, temporaryFolder } from './webapp.mjs';
+import { copySite, run, serveFolder, temporaryFolder } from './webapp.mjs';
+import { CHROMIUM, CHROMIUM_ARGS, devtoolsOnly } from './engines.mjs';
 
 const CLI = resolve(fileURLToPath(new URL('.', import.meta.url)), 'node_modules/lighthouse/cli/index.js');
 const REQUIRED = { performance: 95, accessibility: 100, 'best-practices': 100, seo: 100 };
@@ -18,19 +19,21 @@ async function lighthouse(url, output) {
     const command = [process.execPath, CLI, url,
         `--only-categories=${Object.keys(REQUIRED).join(',')}`,
         '--output=json', `--output-path=${output}`, '--quiet', '--disable-full-page-screenshot',
-        `--chrome-flags=${CHROMIUM_ARGS.join(' ')}`];
-    const options = { env: { ...process.env, CHROME_PATH: '/usr/bin/chromium' }, maxBuffer: 1 << 24 };
+        `--chrome-flags=--headless=new ${CHROMIUM_ARGS.join(' ')}`];
+    const options = { env: { ...process.env, CHROME_PATH: CHROMIUM }, maxBuffer: 1 << 24 };
     // nice runs the command even where it may not raise the priority.
     await run('nice', ['-n', '-10', ...command], options);
     return JSON.parse(await readFile(output, 'utf8'));
 }
 
-test('Lighthouse (mobile): accessibility, best practices and SEO 100, performance at least 95', async (t) => {
+test('Lighthouse (mobile): accessibility, best practices and SEO 100, performance at least 95',
+    devtoolsOnly('Lighthouse audits through Chromium alone'), async (t) => {
     const folder = await temporaryFolder('lighthouse');
     const site = join(folder, 'site');
     await mkdir(site);
     await copySite(site);
-    const server = await serveFolder(site);
+    // Served exactly as published: nothing added for the tests.
+    const server = await serveFolder(site, { inject: [] });
     try {
         const report = await lighthouse(server.url, join(folder, 'report.json'));
         assert.deepEqual(report.runWarnings, [], 'Lighthouse ran without warnings');

@@ -15,28 +15,27 @@ test('after one visit the program opens and draws with the network gone', async 
     const server = await serveFolder(folder);
     const browser = await openBrowser();
     try {
-        const { context, page } = browser;
+        const { page } = browser;
         await page.goto(server.url);
         await waitForProgram(page);
         await waitForWorker(page);
+        assert.deepEqual(await browser.errors(), []);
 
         // One cache, named as the build named it, holding every file of the site.
         const { names, contents } = await cacheContents(page);
         assert.deepEqual(names, [await cacheNameOf(folder)]);
         assert.deepEqual(contents[names[0]], (await siteFiles(folder)).map((name) => '/' + name));
 
-        // Offline for the browser, and the server itself gone.
-        await context.setOffline(true);
+        // The network gone: the server stops, and its open connections with it.
         await server.stop();
-        const response = await page.reload();
-        assert.ok(response.fromServiceWorker(), 'the page came from the service worker');
+        await page.reload();
         await waitForProgram(page);
+        assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null), 'no service worker served the page');
         const settled = await draw(page);
         assert.equal(settled.texts[0], 'E S T R A Z I A');
         assert.equal(settled.texts.length, 6);
         for (const number of settled.texts.slice(1)) assert.match(number, /^-?\d+$/);
         assert.equal(await page.locator(`${MAIN} div.label`).count(), 6);
-        assert.deepEqual(browser.errors, []);
     } finally {
         await browser.close();
         await server.stop();
@@ -92,7 +91,7 @@ test('a rebuilt site serves its new files on the next visit and drops the old ca
             window.__sameDocument = true;
             navigator.serviceWorker.addEventListener('controllerchange', () => { window.__changed = true; });
         });
-        await page.mouse.click(1200, 750);
+        await page.click(`${MAIN} .label`);
         const third = await rebuild(folder, '3');
         await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
         await eventually(async () => {
@@ -105,7 +104,7 @@ test('a rebuilt site serves its new files on the next visit and drops the old ca
         assert.deepEqual(await versionShown(page), { version: '"2"', same: true });
         await page.reload();
         assert.deepEqual(await versionShown(page), { version: '"3"', same: false });
-        assert.deepEqual(browser.errors, []);
+        assert.deepEqual(await browser.errors(), []);
     } finally {
         await browser.close();
         await server.stop();

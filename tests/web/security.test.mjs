@@ -8,9 +8,8 @@ import { join } from 'node:path';
 import {
     MAIN, button, copySite, draw, openBrowser, serveFolder, siteFiles, temporaryFolder, waitForProgram, waitForWorker,
 } from './webapp.mjs';
-
-// The service worker's own downloads are reported as well as the page's.
-process.env.PW_EXPERIMENTAL_SERVICE_WORKER_NETWORK_EVENTS = '1';
+import { devtoolsOnly } from './engines.mjs';
+import { TEST_PREFIX } from './server.mjs';
 
 const POLICY = {
     'default-src': ["'none'"],
@@ -40,23 +39,14 @@ function watchViolations() {
 let folder;
 let server;
 let browser;
-let origin;
-const requests = [];
-const consoleErrors = [];
 
 // One session as a user would have it: the page loads, draws, shows HELP and closes it.
 before(async () => {
     folder = await temporaryFolder('site');
     await copySite(folder);
-    server = await serveFolder(folder);
-    origin = new URL(server.url).origin;
+    server = await serveFolder(folder, { inject: [watchViolations] });
     browser = await openBrowser();
-    const { context, page } = browser;
-    context.on('request', (request) => requests.push({
-        url: request.url(), worker: Boolean(request.serviceWorker()),
-    }));
-    page.on('console', (message) => { if (message.type() === 'error') consoleErrors.push(message.text()); });
-    await page.addInitScript(watchViolations);
+    const { page } = browser;
     await page.goto(server.url);
     await waitForProgram(page);
     await waitForWorker(page);
@@ -74,22 +64,25 @@ after(async () => {
 });
 
 test('every request of the session went to the page\'s own origin, for the site\'s own files', async () => {
+    // The page's own account of everything it fetched, and the server's of what it was asked.
+    const fetched = await browser.page.evaluate(() => performance.getEntriesByType('resource').map((entry) => entry.name));
+    assert.ok(fetched.length > 0);
+    assert.deepEqual(fetched.filter((url) => new URL(url).origin !== server.origin), []);
     const known = new Set(['/', '/sw.js', ...(await siteFiles(folder)).map((name) => '/' + name)]);
-    const elsewhere = requests.filter((request) => new URL(request.url).origin !== origin);
-    assert.deepEqual(elsewhere, []);
-    const unknown = requests.filter((request) => !known.has(new URL(request.url).pathname));
+    const unknown = server.requests.map((request) => request.path)
+        .filter((path) => !known.has(path) && !path.startsWith(TEST_PREFIX));
     assert.deepEqual(unknown, []);
-    // The record is complete: the page's loads and the service worker's downloads are both in it.
-    const paths = (worker) => new Set(requests.filter((request) => request.worker === worker)
-        .map((request) => new URL(request.url).pathname));
-    for (const path of ['/', '/estrazia.js', '/estrazia.wasm', '/page.css']) assert.ok(paths(false).has(path), path);
-    for (const path of ['/sw.js', '/estrazia.wasm', '/index.html']) assert.ok(paths(true).has(path), path);
-    assert.deepEqual(browser.errors, []);
-    assert.deepEqual(consoleErrors, []);
+    // The record is complete: the page's loads and the service worker's downloads are both in it
+    // (the page asks for "/" and the worker for "index.html"; both fetch the WebAssembly).
+    const asked = (path) => server.requests.filter((request) => request.path === path).length;
+    for (const path of ['/', '/estrazia.js', '/page.css', '/sw.js', '/index.html']) assert.ok(asked(path) >= 1, path);
+    assert.ok(asked('/estrazia.wasm') >= 2, 'the WebAssembly was fetched by the page and by the worker');
+    assert.deepEqual(await browser.errors(), []);
+    assert.deepEqual(await browser.page.evaluate(() => window.__violations), []);
 });
 
 test('nothing stored about the user: no cookies, web storage or databases, only the offline cache', async () => {
-    const { context, page } = browser;
+    const { page } = browser;
     const stored = await page.evaluate(async () => ({
         local: localStorage.length,
         session: sessionStorage.length,
@@ -98,12 +91,16 @@ test('nothing stored about the user: no cookies, web storage or databases, only 
         caches: (await caches.keys()).length,
     }));
     assert.deepEqual(stored, { local: 0, session: 0, cookie: '', databases: [], caches: 1 });
-    assert.deepEqual(await context.cookies(), []);
-    const cdp = await context.newCDPSession(page);
-    const { usageBreakdown } = await cdp.send('Storage.getUsageAndQuota', { origin });
-    const used = usageBreakdown.filter((entry) => entry.usage > 0).map((entry) => entry.storageType).sort();
-    assert.deepEqual(used, ['cache_storage', 'service_workers']);
 });
+
+test('the browser\'s own account of the origin\'s storage: the offline cache and the worker only',
+    devtoolsOnly('the storage the browser keeps for an origin'), async () => {
+        const { page } = browser;
+        const cdp = await page.cdp();
+        const { usageBreakdown } = await cdp.send('Storage.getUsageAndQuota', { origin: new URL(server.url).origin });
+        const used = usageBreakdown.filter((entry) => entry.usage > 0).map((entry) => entry.storageType).sort();
+        assert.deepEqual(used, ['cache_storage', 'service_workers']);
+    });
 
 test('the policy in force is the strict one: no inline script, no eval, no other origin', async () => {
     const { page } = browser;

@@ -37,11 +37,13 @@ export async function serveSite(root, { inject = [] } = {}) {
         if (script && scripts[script[1]] !== undefined) return send('text/javascript', scripts[script[1]]);
         if (path === `${TEST_PREFIX}frame.html`) return send('text/html; charset=utf-8', FRAME_PAGE);
         if (path === `${TEST_PREFIX}frame.js`) return send('text/javascript', FRAME_SCRIPT);
-        if (tags && (path === '/' || path === '/index.html')) {
-            const page = await readFile(join(root, 'index.html'), 'utf8');
-            const policy = /<meta http-equiv="Content-Security-Policy"[^>]*>/.exec(page);
-            const at = policy ? policy.index + policy[0].length : page.indexOf('<head>') + '<head>'.length;
-            return send('text/html; charset=utf-8', page.slice(0, at) + tags + page.slice(at));
+        if (tags && (path.endsWith('/') || path.endsWith('.html'))) {
+            const page = await readFile(join(root, path.endsWith('/') ? `${path}index.html` : path), 'utf8').catch(() => null);
+            if (page !== null) {
+                const policy = /<meta http-equiv="Content-Security-Policy"[^>]*>/.exec(page);
+                const at = policy ? policy.index + policy[0].length : page.indexOf('<head>') + '<head>'.length;
+                return send('text/html; charset=utf-8', page.slice(0, at) + tags + page.slice(at));
+            }
         }
         return serveFile(root, request, response);
     });

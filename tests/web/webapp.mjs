@@ -1,16 +1,16 @@
 // What the tests of the installed, offline web app share: the built site or a
-// copy of it served on 127.0.0.1, Debian's Chromium with a profile of its own
-// (an incognito context can never install an app), the wait for the service
-// worker, and a whole draw.
+// copy of it served on 127.0.0.1, this run's engine with a profile of its own
+// (as a user's browser keeps a site's data), the wait for the service worker,
+// and a whole draw.
 import { mkdtemp, readdir, copyFile, rm, readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
-import { chromium } from 'playwright-core';
-import { serve } from '../../scripts/serve-web.mjs';
-import { CHROMIUM, CHROMIUM_ARGS, SITE, MAIN, button } from './browser.mjs';
+import { CHROMIUM_ARGS, launch } from './engines.mjs';
+import { serveSite } from './server.mjs';
+import { SITE, MAIN, button } from './browser.mjs';
 
 export { CHROMIUM_ARGS, SITE, MAIN, button };
 export const ROOT = resolve(fileURLToPath(new URL('../..', import.meta.url)));
@@ -45,34 +45,28 @@ export async function cacheNameOf(folder) {
     return JSON.parse(/^const CACHE = (.*);$/m.exec(worker)[1]);
 }
 
-// A served folder; stop() closes even the connections kept alive, as a network that went away would.
-export async function serveFolder(folder) {
-    const server = await serve(folder, 0);
-    return {
-        url: `http://127.0.0.1:${server.address().port}/`,
-        stop: () => new Promise((done) => {
-            server.closeAllConnections();
-            server.close(() => done());
-        }),
-    };
+// Noted before the page's own scripts: every error the page raised.
+function errorRecorder() {
+    window.__errors = [];
+    window.addEventListener('error', (event) => window.__errors.push(String(event.message)));
+    window.addEventListener('unhandledrejection', (event) => window.__errors.push(String(event.reason)));
 }
 
-// Chromium with a fresh profile of its own; close() ends it and removes the profile.
+// A served folder; stop() closes even the connections kept alive, as a network that went away would.
+export function serveFolder(folder, { inject = [errorRecorder] } = {}) {
+    return serveSite(folder, { inject });
+}
+
+// This run's engine with a fresh profile of its own; close() ends it and removes the profile.
 export async function openBrowser({ width = 1280, height = 800 } = {}) {
-    const profile = await temporaryFolder('profile');
-    const context = await chromium.launchPersistentContext(profile, {
-        executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS,
-        viewport: { width, height },
-    });
-    const page = context.pages()[0] || await context.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error));
+    const engine = await launch({ profile: true });
+    const page = await engine.open({ width, height });
     return {
-        context, page, errors,
-        async close() {
-            await context.close();
-            await rm(profile, { recursive: true, force: true });
-        },
+        engine,
+        page,
+        // The errors of the document now shown (a page loaded offline runs without the recorder).
+        errors: () => page.evaluate(() => window.__errors ?? []),
+        close: () => engine.close(),
     };
 }
 
