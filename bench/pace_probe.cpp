@@ -113,7 +113,8 @@ int timeDraw(const std::wstring& exe, int cycles) {
         if (now > deadline) fail("the draw did not end");
         for (int column = 0; column < 5; ++column) {
             const std::wstring text = e2e::textOf(program.numbers[column]);
-            if (text == shown[column]) continue;
+            // A label going away as the program ends reads empty for a moment: no number was shown.
+            if (text.empty() || text == shown[column]) continue;
             shown[column] = text;
             if (firstNumber < 0) {
                 firstNumber = now;
