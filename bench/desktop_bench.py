@@ -269,6 +269,9 @@ def generator(binary, repetitions):
 
 # --- The table ------------------------------------------------------------------------------
 
+ENGINE_TITLES = {"chromium": "Chromium", "firefox": "Firefox ESR", "webkit": "WebKitGTK"}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--windows-exe", required=True)
@@ -280,7 +283,8 @@ def main():
     parser.add_argument("--startup-runs", type=int, default=11)
     parser.add_argument("--pacing-runs", type=int, default=3)
     parser.add_argument("--idle-seconds", type=float, default=10.0)
-    parser.add_argument("--web-results", help="JSON of bench/web_bench.mjs: adds the browser's column")
+    parser.add_argument("--web-results", nargs="*", default=[],
+                        help="JSON files of bench/web_bench.mjs, one per engine: a column each")
     args = parser.parse_args()
     for name in ("windows_exe", "minimal_win32", "pace_probe", "linux_program", "minimal_qt", "generator_bench"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
@@ -310,46 +314,56 @@ def main():
         results[name] = dict(startup=startup, idle=idle, minimal_idle=minimal_idle, paces=paces)
 
     names = list(builds)
-    web = None
-    if args.web_results:
-        with open(args.web_results) as results_file:
-            web = json.load(results_file)
-    # The browser's column, where it has a figure of the row's kind.
-    def cells(render, web_cell="-"):
-        return [render(results[name]) for name in names] + ([web_cell] if web else [])
+    webs = []
+    for path in args.web_results:
+        with open(path) as results_file:
+            webs.append(json.load(results_file))
+
+    # A column per engine, where it has a figure of the row's kind.
+    def cells(render, web_render=lambda w: "-"):
+        return [render(results[name]) for name in names] + [web_render(w) for w in webs]
+
+    def web_pacing(w, n):
+        pace = w["pacing"][str(n)]
+        return "%.4f (%+.0f ms; draws %s)" % (pace["ratio"], pace["overMs"], ",".join(map(str, pace["draws"])))
+
+    def web_idle(w):
+        if w["idleTaskMs"] is None:
+            return "not measurable: no engine counters"
+        return "%.2f ms of script (%.1f ms of the page's tasks), over %.0f s" % (
+            w["idleScriptMs"], w["idleTaskMs"], w["idleSeconds"])
 
     for n in (5, 25):
         rows.append(["draw pacing, %d cycles: measured / pauses" % n] + cells(
             lambda r: "%.4f (%+.0f ms; draws %s)" % (r["paces"][n]["ratio"], r["paces"][n]["over_ms"],
                                                      ",".join(map(str, r["paces"][n]["draws"]))),
-            web and "%.4f (%+.0f ms; draws %s)" % (web["pacing"][str(n)]["ratio"], web["pacing"][str(n)]["overMs"],
-                                                  ",".join(map(str, web["pacing"][str(n)]["draws"])))) + ["<= 1.005"])
+            lambda w: web_pacing(w, n)) + ["<= 1.005"])
     rows.append(["end after a close request (taken off above)"] + cells(
-        lambda r: "%.1f ms" % r["paces"][5]["exit_ms"], web and "%.1f ms" % web["endMs"]) + ["-"])
+        lambda r: "%.1f ms" % r["paces"][5]["exit_ms"], lambda w: "%.1f ms" % w["endMs"]) + ["-"])
     rows.append(["start-up to painted window: program / minimal"] + cells(
         lambda r: "%.2f (%.0f / %.0f ms)" % (r["startup"][0] / r["startup"][1], *r["startup"]),
-        web and "navigation to five labels shown: %.0f ms" % web["shownMs"]) + ["<= 1.2; page < 300 ms"])
+        lambda w: "navigation to five labels shown: %.0f ms" % w["shownMs"]) + ["<= 1.2; page < 300 ms"])
     rows.append(["idle processor time over %.0f s" % args.idle_seconds] + cells(
         lambda r: "%.1f ms" % r["idle"][0] + ("" if r["idle"][1] is None else
                                               " (wineserver %.0f ms; with the minimal window %.0f ms)"
                                               % (r["idle"][1], r["minimal_idle"][1])),
-        web and "%.1f ms (page's tasks, over %.0f s)" % (web["idleTaskMs"], web["idleSeconds"])) + ["0"])
+        web_idle) + ["0"])
     rows.append(["peak resident memory: program / minimal"] + cells(
         lambda r: "%.2f (%.1f / %.1f MiB)" % (r["idle"][2] / r["minimal_idle"][2], r["idle"][2] / 1024,
                                                 r["minimal_idle"][2] / 1024)) + ["-"])
     rows.append(["executable size", "%.0f KiB (minimal window: %.0f KiB)" % (
         os.path.getsize(args.windows_exe) / 1024, os.path.getsize(args.minimal_win32) / 1024),
         "%.0f KiB (+ Qt 6 shared libraries)" % (os.path.getsize(args.linux_program) / 1024)]
-        + ([ "%.1f KB gzipped, all a first visit transfers" % (web["gzippedBytes"] / 1000)] if web else [])
+        + ["%.1f KB gzipped, all a first visit transfers" % (w["gzippedBytes"] / 1000) for w in webs]
         + ["-; page < 100 KB"])
-    web_blank = ["-"] if web else []
+    web_blank = ["-"] * len(webs)
     rows.append(["getnumber per call", "-", "%.0f ns" % gen["getnumber"]] + web_blank + ["-"])
     rows.append(["Rnd per call: / getnumber", "-", "%.1f (%.0f ns)" % (gen["Rnd"] / gen["getnumber"], gen["Rnd"])]
                 + web_blank + ["-"])
     rows.append(["one cycle's arithmetic: / its 100 ms pause", "-", "%.1e (%.1f us)" % (
         gen["cycleNumber"] / 1e8, gen["cycleNumber"] / 1e3)] + web_blank + ["-"])
 
-    header = ["measure (medians)"] + names + (["Browser (Chromium)"] if web else []) + ["goal"]
+    header = ["measure (medians)"] + names + ["%s (%s)" % (ENGINE_TITLES[w["engine"]], w["version"]) for w in webs] + ["goal"]
     widths = [max(len(row[i]) for row in [header] + rows) for i in range(len(header))]
     line = lambda row: "| " + " | ".join(cell.ljust(w) for cell, w in zip(row, widths)) + " |"
     print(line(header))

@@ -1,11 +1,15 @@
-// Measures the browser build in Debian's headless Chromium and prints one JSON
-// object for desktop_bench.py's table: the draw's pacing (measured / pauses, the
-// desktop rows' measure), the bytes a first visit transfers, gzipped, and the
-// time from navigation until the five number labels are on screen.
+// Measures the browser build in one engine (ESTRAZIA_ENGINE: chromium, firefox
+// or webkit, as the browser tests run them) and prints one JSON object for
+// desktop_bench.py's table: the draw's pacing (measured / pauses, the desktop
+// rows' measure), the bytes a first visit transfers, gzipped, the time from
+// navigation until the five number labels are on screen, and, in Chromium, the
+// page's own processor time while idle.
 // Usage: node bench/web_bench.mjs SITE_DIR [--pacing-runs N] [--startup-runs N] [--idle-seconds S]
 import { gzipSync } from 'node:zlib';
-import { serve } from '../scripts/serve-web.mjs';
-import { launch } from '../tests/web/browser.mjs';
+import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { ENGINE, can, launch } from '../tests/web/engines.mjs';
+import { serveSite } from '../tests/web/server.mjs';
 const PAUSES_PER_CYCLE_MS = 100 + 150 + 200 + 250 + 300;
 
 // Inside the page: when each number label changed, and when the program ended.
@@ -32,61 +36,66 @@ function watchLabels() {
     });
 }
 
-async function openPage(browser, address) {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-    const page = await context.newPage();
-    await page.addInitScript(watchLabels);
-    const bodies = [];
-    page.on('response', async (response) => {
-        try { bodies.push((await response.body()).length === 0 ? 0 : gzipSync(await response.body(), { level: 9 }).length); }
-        catch { /* a response without a body */ }
-    });
+const START = '.window .client button.button:text-is("START")';
+
+async function openPage(engine, address) {
+    const page = await engine.open({ width: 1280, height: 800 });
     await page.goto(address);
     await page.waitForFunction(() => window.benchLog.shown !== null);
-    return { context, page, bodies };
+    return page;
 }
 
 // How long the idle program takes to end on a close request.
-async function endTime(browser, address) {
-    const { context, page } = await openPage(browser, address);
+async function endTime(engine, address) {
+    const page = await openPage(engine, address);
     await page.click('.window .close');
     await page.waitForFunction(() => window.benchLog.ended !== null);
     const log = await page.evaluate(() => window.benchLog);
-    await context.close();
+    await page.close();
     return log.ended - log.closed;
 }
 
 // From the first number on screen to the end of START, marked by a close
 // request queued during the draw that the program takes as soon as START
 // returns, less the time the idle program takes to end on one.
-async function drawPacing(browser, address, cycles, ending) {
-    const { context, page } = await openPage(browser, address);
-    if (cycles !== 5) await page.selectOption('select', `${cycles} Cicli`);
-    await page.click('text=START');
+async function drawPacing(engine, address, cycles, ending) {
+    const page = await openPage(engine, address);
+    if (cycles !== 5) await page.selectOption('select', { label: `${cycles} Cicli` });
+    await page.click(START);
     await page.waitForFunction(() => window.benchLog.changes.length > 0);
     await page.click('.window .close');
     await page.waitForFunction(() => window.benchLog.ended !== null, null, { timeout: 11 * cycles * 1200 });
     const log = await page.evaluate(() => window.benchLog);
-    await context.close();
+    await page.close();
     const draws = Math.round(log.changes.length / (5 * cycles));
     const pauses = draws * cycles * PAUSES_PER_CYCLE_MS;
     const measured = log.ended - log.changes[0] - ending;
     return { ratio: measured / pauses, overMs: measured - pauses, draws };
 }
 
-// The page's own processor time while it waits for input.
-async function idleTaskMs(browser, address, seconds) {
-    const { context, page } = await openPage(browser, address);
-    const devtools = await context.newCDPSession(page);
+// The page's own processor time while it waits for input (Chromium's DevTools alone report it).
+async function idleTaskMs(engine, address, seconds) {
+    const page = await openPage(engine, address);
+    const devtools = await page.cdp();
     await devtools.send('Performance.enable');
-    const taskMs = async () => (await devtools.send('Performance.getMetrics')).metrics
-        .find((metric) => metric.name === 'TaskDuration').value * 1000;
+    const metric = async (name) => (await devtools.send('Performance.getMetrics')).metrics
+        .find((entry) => entry.name === name).value * 1000;
     await page.waitForTimeout(1000);
-    const before = await taskMs();
+    const [task, script] = [await metric('TaskDuration'), await metric('ScriptDuration')];
     await page.waitForTimeout(seconds * 1000);
-    const spent = (await taskMs()) - before;
-    await context.close();
+    const spent = { task: (await metric('TaskDuration')) - task, script: (await metric('ScriptDuration')) - script };
+    await page.close();
     return spent;
+}
+
+// What the page itself asked for until it had loaded (the service worker's downloads come after), gzipped.
+async function firstVisitBytes(site, paths) {
+    let total = 0;
+    for (const path of paths) {
+        const body = await readFile(join(site, path === '/' ? 'index.html' : path)).catch(() => null);
+        if (body) total += gzipSync(body, { level: 9 }).length;
+    }
+    return total;
 }
 
 // The middle value (of an odd count, one of the values themselves).
@@ -98,38 +107,43 @@ async function main() {
         const at = options.indexOf(name);
         return at < 0 ? fallback : Number(options[at + 1]);
     };
-    const server = await serve(site, 0);
-    const address = `http://127.0.0.1:${server.address().port}/`;
-    const browser = await launch();
+    const server = await serveSite(site, { inject: [watchLabels] });
+    const address = server.url;
+    const engine = await launch();
     try {
+        const version = await engine.describe();
         const shown = [];
         let transferred = 0;
         for (let run = 0; run < option('--startup-runs', 11); ++run) {
-            const { context, page, bodies } = await openPage(browser, address);
+            const from = server.requests.length;
+            const page = await openPage(engine, address);
             shown.push(await page.evaluate(() => window.benchLog.shown));
-            await page.waitForLoadState('networkidle');
-            transferred = bodies.reduce((sum, size) => sum + size, 0);
-            await context.close();
+            await page.waitForFunction(() => document.readyState === 'complete');
+            const paths = server.requests.slice(from).map((request) => request.path)
+                .filter((path) => !path.startsWith('/__test__/') && path !== '/sw.js');
+            transferred = await firstVisitBytes(site, [...new Set(paths)]);
+            await page.close();
         }
         const endings = [];
-        for (let run = 0; run < option('--startup-runs', 11); ++run) endings.push(await endTime(browser, address));
+        for (let run = 0; run < option('--startup-runs', 11); ++run) endings.push(await endTime(engine, address));
         const ending = median(endings);
         const pacing = {};
         for (const cycles of [5, 25]) {
             const runs = [];
             for (let run = 0; run < option('--pacing-runs', 3); ++run)
-                runs.push(await drawPacing(browser, address, cycles, ending));
+                runs.push(await drawPacing(engine, address, cycles, ending));
             const middle = runs.map((run) => run.ratio).indexOf(median(runs.map((run) => run.ratio)));
             pacing[cycles] = { ...runs[middle], draws: runs.map((run) => run.draws) };
         }
         const idleSeconds = option('--idle-seconds', 10);
-        const idle = await idleTaskMs(browser, address, idleSeconds);
+        const idle = can.devtools ? await idleTaskMs(engine, address, idleSeconds) : null;
         console.log(JSON.stringify({
-            pacing, endMs: ending, shownMs: median(shown), gzippedBytes: transferred, idleTaskMs: idle, idleSeconds,
+            engine: ENGINE, version, pacing, endMs: ending, shownMs: median(shown), gzippedBytes: transferred,
+            idleTaskMs: idle?.task ?? null, idleScriptMs: idle?.script ?? null, idleSeconds,
         }));
     } finally {
-        await browser.close();
-        server.close();
+        await engine.close();
+        await server.stop();
     }
 }
 

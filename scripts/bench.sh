@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the three programs and what they are measured against, then measures
 # them in a private Xvfb (Windows under a Wine prefix of its own) and prints
-# one table. Takes about seven minutes; the 25-cycle draws alone take 25 s each.
+# one table. Takes about fifteen minutes; the 25-cycle draws alone take 25 s each.
 # BENCH_QUICK=1: one run of everything, idle over 2 s (to try the bench out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,8 +23,14 @@ source scripts/wine-env.sh
 runs=()
 [ "${BENCH_QUICK:-0}" = 1 ] && runs=(--startup-runs 1 --pacing-runs 1 --idle-seconds 2)
 
-echo "== measuring the browser build in headless Chromium"
-node bench/web_bench.mjs build/web/site "${runs[@]}" >build/bench-web.json
+# One engine after another, as the browser tests run them.
+web_results=()
+for engine in chromium firefox webkit; do
+    echo "== measuring the browser build in $engine"
+    ESTRAZIA_ENGINE=$engine scripts/with-xvfb.sh node bench/web_bench.mjs build/web/site "${runs[@]}" \
+        >"build/bench-web-$engine.json"
+    web_results+=("build/bench-web-$engine.json")
+done
 
 echo "== measuring (progress on stderr)"
 scripts/with-xvfb.sh bash -c '
@@ -37,5 +43,5 @@ scripts/with-xvfb.sh bash -c '
     --linux-program build/linux/estrazia \
     --minimal-qt build/bench-linux/bench/minimal_qt \
     --generator-bench build/bench-linux/bench/generator_bench \
-    --web-results build/bench-web.json \
+    --web-results "${web_results[@]}" \
     "${runs[@]}"

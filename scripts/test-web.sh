@@ -1,10 +1,27 @@
 #!/usr/bin/env bash
-# The browser build's tests, in Debian's headless Chromium: the npm tools they
-# use come pinned from tests/web/package-lock.json.
+# The browser build's tests in each engine Debian ships, one engine after the
+# other so that their timing checks never share the processor: Chromium
+# (Blink), Firefox ESR (Gecko) and WebKitGTK (WebKit, Safari's engine), in a
+# private Xvfb for WebKitGTK's window. The npm tools come pinned from
+# tests/web/package-lock.json. ESTRAZIA_ENGINES=... runs only some engines.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 make --no-print-directory web-site
+# A second site whose "Dona" opens a page the tests serve themselves over HTTPS.
+donation_url='https://127.0.0.1:47443/estrazia/dona?da=estrazia'
+NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web-donation -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+    "-DESTRAZIA_DONATION_URL=$donation_url" >/dev/null
+NODE_PATH=/usr/share/nodejs cmake --build build/web-donation --target estrazia_worker >/dev/null
 npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
-ESTRAZIA_SITE="$PWD/build/web/site" ESTRAZIA_WASM_TESTS="$PWD/build/web/wasm-tests" \
-    node --test tests/web/
+
+export ESTRAZIA_SITE="$PWD/build/web/site" ESTRAZIA_WASM_TESTS="$PWD/build/web/wasm-tests"
+export ESTRAZIA_DONATION_SITE="$PWD/build/web-donation/site" ESTRAZIA_DONATION_URL="$donation_url"
+
+# What the build wrote is checked once; everything a browser shows, in every engine.
+node --test tests/web/site-build.test.mjs
+mapfile -t in_browsers < <(ls tests/web/*.test.mjs | grep -v '/site-build\.test\.mjs$')
+for engine in ${ESTRAZIA_ENGINES:-chromium firefox webkit}; do
+    echo "== browser tests in $engine"
+    ESTRAZIA_ENGINE=$engine scripts/with-xvfb.sh node --test "${in_browsers[@]}"
+done

@@ -9,6 +9,7 @@ import { createServer } from 'node:net';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 export const ENGINE_NAMES = ['chromium', 'firefox', 'webkit'];
@@ -25,6 +26,8 @@ export const CHROMIUM_ARGS = [
 const FIREFOX = '/usr/bin/firefox-esr';
 const WEBKIT_DRIVER = '/usr/bin/WebKitWebDriver';
 const WEBKIT_BROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+// MiniBrowser keeps data in memory only while automated; with a profile, a browser of our own keeps it on disk.
+const WEBKIT_PROFILE_BROWSER = fileURLToPath(new URL('webkit-browser.py', import.meta.url));
 // MiniBrowser's window cannot be made narrower than its toolbar.
 const WEBKIT_NARROWEST = 447;
 
@@ -165,11 +168,12 @@ async function launchWebKit(profile) {
             await new Promise((wait) => setTimeout(wait, 50));
         }
     }
-    const args = ['--automation'];
+    const binary = profile ? WEBKIT_PROFILE_BROWSER : WEBKIT_BROWSER;
+    const args = ['--automation', ...(profile ? [`--profile=${profile}`] : [])];
     const sessions = new Set();
     const newSession = async () => {
         const { sessionId, capabilities } = await call('POST', '/session', {
-            capabilities: { alwaysMatch: { acceptInsecureCerts: true, 'webkitgtk:browserOptions': { binary: WEBKIT_BROWSER, args } } },
+            capabilities: { alwaysMatch: { acceptInsecureCerts: true, 'webkitgtk:browserOptions': { binary, args } } },
         });
         sessions.add(sessionId);
         return { id: sessionId, capabilities };
