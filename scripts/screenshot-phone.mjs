@@ -1,26 +1,24 @@
 // Remakes docs/screenshot-phone.png: the browser build on a 360 × 640 phone
-// screen in Chromium's mobile emulation, after one START.
-// Usage: make web-site && npm ci --prefix tests/web && node scripts/screenshot-phone.mjs
+// screen, after one START, in Chromium's mobile emulation; ESTRAZIA_ENGINE=firefox
+// or webkit (under scripts/with-xvfb.sh) shows the same in another engine.
+// Usage: make web-site && npm ci --prefix tests/web && node scripts/screenshot-phone.mjs [OUTPUT.png]
 import { fileURLToPath } from 'node:url';
-import { dirname, join } from 'node:path';
-import { serve } from './serve-web.mjs';
-import { launch } from '../tests/web/browser.mjs';
+import { dirname, join, resolve } from 'node:path';
+import { launch } from '../tests/web/engines.mjs';
+import { serveSite } from '../tests/web/server.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
+const output = resolve(process.argv[2] || join(root, 'docs/screenshot-phone.png'));
 
-const server = await serve(join(root, 'build/web/site'), 0);
-const browser = await launch();
+const site = await serveSite(join(root, 'build/web/site'));
+const engine = await launch();
 try {
-    const context = await browser.newContext({
-        viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true, deviceScaleFactor: 1,
-        serviceWorkers: 'block',
-    });
-    const page = await context.newPage();
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    const page = await engine.open({ width: 360, height: 640, phone: true, scale: 1 });
+    await page.goto(site.url);
     await page.tap('button:text-is("START")');
     await page.waitForFunction(() => document.getElementById('announcer').textContent !== '', null, { timeout: 90000 });
-    await page.screenshot({ path: join(root, 'docs/screenshot-phone.png') });
+    await page.screenshot({ path: output });
 } finally {
-    await browser.close();
-    server.close();
+    await engine.close();
+    await site.stop();
 }

@@ -88,11 +88,11 @@ function puppeteerEngine(name, browser, persistent) {
         version: null,
         browser,
         async describe() { return browser.version(); },
-        async open({ width = 1280, height = 800, phone = false } = {}) {
+        async open({ width = 1280, height = 800, phone = false, scale = 2 } = {}) {
             // A profile's pages share its storage; otherwise each page gets a context of its own.
             const context = persistent ? browser.defaultBrowserContext() : await browser.createBrowserContext();
             const page = await context.newPage();
-            await page.setViewport({ width, height, ...(phone ? { isMobile: true, hasTouch: true, deviceScaleFactor: 2 } : {}) });
+            await page.setViewport({ width, height, ...(phone ? { isMobile: true, hasTouch: true, deviceScaleFactor: scale } : {}) });
             return new Page(puppeteerSession(page, context, persistent));
         },
         close: () => browser.close(),
