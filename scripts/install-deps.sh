@@ -11,7 +11,7 @@ declare -A groups=(
     [bench]="libbenchmark-dev python3 xdotool"
     [package]="dpkg-dev file nsis desktop-file-utils unzip python3 xvfb xauth xdotool wine wine64"
     [docs]="imagemagick xdotool"
-    [web]="emscripten nodejs chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xvfb xauth openssl fonts-liberation2 zip"
+    [web]="emscripten nodejs chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 python3-gi gir1.2-webkit2-4.1 gir1.2-gtk-3.0 xvfb xauth openssl fonts-liberation2 zip"
 )
 
 wanted=()
