@@ -6,9 +6,9 @@
 # so that no stranger's site is ever opened. scripts/package.sh reads this line.
 set(ESTRAZIA_EXAMPLE_DONATION_URL "https://www.example.org/estrazia/dona")
 
-# Sets <out> to why <url> cannot be a page the program or its package points at, or to "" when it can:
-# https:// only, a host name with an optional port, no user name, in normal form,
-# nothing that a browser or a shell would have to guess about.
+# Sets <out> to why <url> cannot be a page the program or its package points at,
+# or to "" when it can: https:// only, a host name (no IP address, no user name)
+# with an optional port, in the one form every realisation hands over unchanged.
 function(estrazia_url_problem url out)
     set(problem "")
     string(LENGTH "${url}" length)
@@ -46,13 +46,26 @@ credentials, and text before @ only disguises the real host")
         elseif(host_length GREATER 253 OR NOT host MATCHES
                "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$")
             set(problem "has no valid host name (letters, digits and inner hyphens, in dot-separated labels)")
-        elseif(authority MATCHES ":" AND NOT port MATCHES "^[0-9]?[0-9]?[0-9]?[0-9]?[0-9]$")
+        elseif(authority MATCHES ":" AND NOT port MATCHES "^[0-9]+$")
             set(problem "has a port that is not a number")
-        elseif(authority MATCHES ":" AND (port LESS 1 OR port GREATER 65535))
+        elseif(authority MATCHES ":" AND NOT port MATCHES "^[1-9][0-9]?[0-9]?[0-9]?[0-9]?$")
+            set(problem "has a port outside 1 to 65535 or one written with a leading 0")
+        elseif(authority MATCHES ":" AND port GREATER 65535)
             set(problem "has a port outside 1 to 65535")
         elseif(rest MATCHES "#.*#")
             set(problem "has more than one #")
-        # The normal form (RFC 3986, 6.2.2), in which every realisation hands it over unchanged.
+        elseif(NOT host MATCHES "(^|\\.)[A-Za-z][A-Za-z0-9-]*$")
+            set(problem "ends its host in a number: give a host name, not an IP address")
+        # The normal form (RFC 3986, 6.2.2 and 6.2.3), which Qt's QUrl, a browser's
+        # URL parser and the Windows shell all hand over unchanged.
+        elseif(NOT rest MATCHES "^/")
+            set(problem "has no path: end the host with / (https://host/)")
+        elseif(port STREQUAL "443")
+            set(problem "names the port 443, which https:// means anyway: leave it out")
+        elseif(rest MATCHES "^[^?#]*/\\.\\.?([/?#]|$)")
+            set(problem "has . or .. in its path: write the path they lead to")
+        elseif(rest MATCHES "^[^#]*\\?[^#]*'")
+            set(problem "has ' in its query, which browsers send as %27: write %27")
         elseif(host MATCHES "[A-Z]")
             set(problem "has capitals in its host name: write it in lower case")
         elseif(url MATCHES "%([a-f][0-9A-Fa-f]|[0-9A-F][a-f])")
