@@ -117,7 +117,7 @@ for file in usr/libexec/estrazia/estrazia usr/libexec/estrazia/xico.ico usr/shar
 done
 [ -L "$root/usr/bin/estrazia" ] && [ -x "$root/usr/bin/estrazia" ] || fail "/usr/bin/estrazia is no link to the program"
 desktop-file-validate "$root/usr/share/applications/estrazia.desktop" || fail "the desktop entry is not valid"
-# The metainfo on its own, then with the desktop entry and icons it names, as installed.
+# The metainfo on its own, then with the desktop entry it launches, as installed.
 appstreamcli validate --no-net "$root/$metainfo" >/dev/null || {
     appstreamcli validate --no-net "$root/$metainfo"; fail "the AppStream metainfo is not valid"; }
 appstreamcli validate-tree --no-net "$root" >/dev/null || {
