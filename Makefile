@@ -5,6 +5,15 @@ CMAKE_GEN := -G Ninja
 
 PREFIX ?= /usr/local
 
+# The page "Dona" opens: DONATION_URL=https://... on any target that builds, or
+# in the environment. Taken as written ($ included) and handed to the scripts
+# and nested makes through the environment. Every configure step first drops
+# the cached address, so without DONATION_URL a build directory that had
+# another one goes back to the example address.
+override DONATION_URL := $(value DONATION_URL)
+export DONATION_URL
+DONATION_ARG = -UESTRAZIA_DONATION_URL $${DONATION_URL:+"-DESTRAZIA_DONATION_URL=$$DONATION_URL"}
+
 # Build the Linux program and start it on the current display.
 run:
 	$(if $(DISPLAY),,$(error make run needs a display to show the program on, and DISPLAY is not set))
@@ -21,7 +30,7 @@ test:
 # Unit tests over the in-memory toolkit, with ASan and UBSan.
 unit:
 	scripts/install-deps.sh core
-	cmake -S . -B build/unit $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DESTRAZIA_SANITIZE=ON
+	cmake -S . -B build/unit $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DESTRAZIA_SANITIZE=ON $(DONATION_ARG)
 	cmake --build build/unit
 	cd build/unit && ctest --output-on-failure
 
@@ -41,13 +50,13 @@ package:
 windows:
 	scripts/install-deps.sh core windows
 	cmake -S . -B build/windows $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
-	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(DONATION_ARG)
 	cmake --build build/windows
 
 # The Linux program over Qt 6 Widgets: build/linux/estrazia with xico.ico beside it.
 linux:
 	scripts/install-deps.sh core linux
-	cmake -S . -B build/linux $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DESTRAZIA_QT=ON
+	cmake -S . -B build/linux $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DESTRAZIA_QT=ON $(DONATION_ARG)
 	cmake --build build/linux --target estrazia
 
 # The browser build: build/web/site, served on 127.0.0.1 only.
@@ -58,7 +67,7 @@ web: web-site
 # the node on PATH is not Debian's own.
 web-site:
 	scripts/install-deps.sh core web
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=MinSizeRel
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=MinSizeRel $(DONATION_ARG)
 	NODE_PATH=/usr/share/nodejs cmake --build build/web
 
 # Program, icon and desktop entry under $(PREFIX); bin/estrazia links to libexec/estrazia/.

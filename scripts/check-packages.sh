@@ -3,7 +3,8 @@
 # LEGGIMI.txt; the setup is a 64-bit Windows program, and under Wine in a fresh
 # prefix it installs, upgrades and uninstalls as tests/packaging/setup_test.py
 # describes; SHA256SUMS beside them lists all four; the .deb has its version,
-# its Qt dependencies and its files, and the program unpacked from it into a
+# its Qt dependencies and its files, its desktop entry and AppStream metainfo
+# pass desktop-file-validate and appstreamcli, and the program unpacked from it into a
 # throwaway root starts in Xvfb and ends with status 0 on END. With --install
 # the .deb is also installed with apt-get, started as `estrazia` from PATH,
 # ended, and removed again.
@@ -109,13 +110,22 @@ done
 echo "ok: $deb_file is estrazia $version, Depends: $depends"
 
 dpkg -x "$deb_file" "$root"
+metainfo=usr/share/metainfo/org.example.estrazia.metainfo.xml
 for file in usr/libexec/estrazia/estrazia usr/libexec/estrazia/xico.ico usr/share/applications/estrazia.desktop \
-            usr/share/icons/hicolor/32x32/apps/estrazia.png; do
+            usr/share/icons/hicolor/32x32/apps/estrazia.png "$metainfo"; do
     [ -f "$root/$file" ] || fail "the .deb lacks /$file"
 done
 [ -L "$root/usr/bin/estrazia" ] && [ -x "$root/usr/bin/estrazia" ] || fail "/usr/bin/estrazia is no link to the program"
 desktop-file-validate "$root/usr/share/applications/estrazia.desktop" || fail "the desktop entry is not valid"
-echo "ok: the .deb installs the program, its icon, its menu icons and its desktop entry"
+# The metainfo on its own, then with the desktop entry it launches, as installed.
+appstreamcli validate --no-net "$root/$metainfo" >/dev/null || {
+    appstreamcli validate --no-net "$root/$metainfo"; fail "the AppStream metainfo is not valid"; }
+appstreamcli validate-tree --no-net "$root" >/dev/null || {
+    appstreamcli validate-tree --no-net "$root"; fail "the AppStream metainfo does not fit the files beside it"; }
+release="<release version=\"$version\""
+[ -z "${SOURCE_DATE_EPOCH:-}" ] || release+=" date=\"$(date -u -d "@$SOURCE_DATE_EPOCH" +%F)\""
+grep -qF "$release" "$root/$metainfo" || fail "the metainfo does not name the release $release/>"
+echo "ok: the .deb installs the program, its icon, its menu icons, its desktop entry and its AppStream metainfo"
 
 # Starts the program, waits for its main window, presses END: the exit status.
 start_and_end() {

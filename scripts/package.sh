@@ -7,8 +7,9 @@
 #   SHA256SUMS                        (of the four above)
 # VERSION is the one in the top CMakeLists.txt. Every time stamp in them is the
 # last commit's, so the same commit always packs to the same bytes. Then checks
-# what was packed, unless --no-check is given.
-# Usage: package.sh [--no-check]
+# what was packed, unless --no-check is given. All three programs open the
+# address DONATION_URL names (from the environment; the example one without it).
+# Usage: [DONATION_URL=https://...] package.sh [--no-check]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -73,5 +74,26 @@ PY
 
 (cd dist && sha256sum "$zip_file" "$setup_file" "$deb_file" "$web_file" >SHA256SUMS)
 echo "packed: $(cd dist && echo *)  (time stamps: $(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T') UTC)"
+
+# The address "Dona" opens, as the three builds were configured: one address,
+# inside each of the three programs.
+cached_address() { sed -n 's/^ESTRAZIA_DONATION_URL:STRING=//p' "build/$1/CMakeCache.txt"; }
+donation=$(cached_address linux)
+for build in windows web; do
+    [ "$(cached_address $build)" = "$donation" ] ||
+        { echo "build/$build has the donation address $(cached_address $build), build/linux $donation"; exit 1; }
+done
+for program in build/windows/estrazia.exe build/linux/estrazia build/web/site/estrazia.wasm; do
+    grep -qF -- "$donation" "$program" || { echo "$program does not hold the donation address $donation"; exit 1; }
+done
+example=$(sed -n 's/^set(ESTRAZIA_EXAMPLE_DONATION_URL "\(.*\)")$/\1/p' cmake/donation_url.cmake)
+if [ "$donation" = "$example" ]; then
+    echo "WARNING: the packages carry the example donation address $donation; for the real page: make package DONATION_URL=https://..."
+else
+    echo "donation address: $donation"
+fi
+screenshot=$(sed -n 's/^ESTRAZIA_SCREENSHOT_URL:STRING=//p' build/linux/CMakeCache.txt)
+[[ "$screenshot" != https://www.example.org/* ]] ||
+    echo "note: the .deb's software-centre entry shows its screenshot from the example address $screenshot"
 
 [ "${1:-}" = --no-check ] || scripts/check-packages.sh "dist/$zip_file" "dist/$setup_file" "dist/$deb_file" "dist/$web_file"

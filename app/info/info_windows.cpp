@@ -63,7 +63,7 @@ void donationWindowCommand() {
 
 void donateCommand() {
     platform::trace(u"Button Button1 was pressed");
-    platform::openWebAddress(kDonationAddress);
+    platform::openWebAddress(donationAddress());
 }
 
 }  // namespace app::info

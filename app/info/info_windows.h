@@ -6,9 +6,9 @@
 
 namespace app::info {
 
-// Placeholder until the maker's page is known: a reserved example domain, so
-// that no stranger's site is ever opened.
-constexpr std::string_view kDonationAddress = "https://www.example.org/estrazia/dona";
+// The maker's donation page, fixed when the build is configured
+// (ESTRAZIA_DONATION_URL, checked by cmake/donation_url.cmake).
+std::string_view donationAddress();
 
 void helpWindowCommand();
 void donationWindowCommand();

@@ -22,8 +22,8 @@ DONATION_LINES = [
     " puoi fare una donazione cliccando sul pulsante sottostante.",
     " Grazie.",
 ]
-# The maker's donation page, handed over unchanged.
-DONATION_ADDRESS = "https://www.example.org/estrazia/dona"
+# The maker's donation page as the build was configured, handed over unchanged.
+DONATION_ADDRESS = os.environ["ESTRAZIA_DONATION_URL"]
 # Client-area centres of the main window's buttons.
 START, HELP, DONAZIONI, END = (247, 191), (347, 191), (447, 191), (547, 191)
 DONA = (300, 223)

@@ -1,7 +1,7 @@
 // HELP and DONAZIONI: their windows, their texts, "Dona", and how they close.
 #include <gtest/gtest.h>
 
-#include "app/info/info_windows.h"
+#include "estrazia_donation_url.h"
 #include "program.h"
 #include "web_handler.h"
 #include "window_reading.h"
@@ -91,7 +91,7 @@ TEST(InformationWindows, DonaHandsTheAddressToTheWebHandlerAndTheMainCloseBoxClo
 
     press(dona);
     EXPECT_TRUE(waitUntilGone(donation));
-    EXPECT_EQ(browser.recordedAddress(20s), std::optional<std::string>(app::info::kDonationAddress));
+    EXPECT_EQ(browser.recordedAddress(20s), std::optional<std::string>(ESTRAZIA_DONATION_URL));
     EXPECT_TRUE(program.running());
 
     press(mainGadgets[kDonationButton]);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/info/info_windows.h"
+#include "estrazia_donation_url.h"
 #include "test_support.h"
 
 namespace {
@@ -121,8 +122,8 @@ TEST_F(InfoWindows, DonaOpensTheAddressAndClosesTheWindow) {
     EXPECT_TRUE(donation.destroyed);
     EXPECT_TRUE(dona.destroyed);
 
-    EXPECT_EQ(platform::memory::openedAddresses(), std::vector<std::string>{std::string(app::info::kDonationAddress)});
-    EXPECT_EQ(app::info::kDonationAddress.substr(0, 8), "https://");
+    EXPECT_EQ(platform::memory::openedAddresses(), std::vector<std::string>{ESTRAZIA_DONATION_URL});
+    EXPECT_EQ(std::string(ESTRAZIA_DONATION_URL).substr(0, 8), "https://");
     EXPECT_EQ(traced, (std::vector<std::u16string>{u"Button Button3 was pressed", u"Button Button1 was pressed",
                                                    u"Button Button2 was pressed"}));
 }
