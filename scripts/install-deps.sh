@@ -11,7 +11,7 @@ declare -A groups=(
     [bench]="libbenchmark-dev python3 xdotool"
     [package]="dpkg-dev file nsis desktop-file-utils unzip python3 xvfb xauth xdotool wine wine64"
     [docs]="imagemagick xdotool"
-    [web]="emscripten nodejs chromium chromium-driver fonts-liberation2 zip"
+    [web]="emscripten nodejs chromium chromium-driver fonts-liberation2 zip python3-pil"
 )
 
 wanted=()
