@@ -9,7 +9,8 @@
 #  - the two signed builds are the same byte for byte, and SHA256SUMS lists the signed files;
 #  - the password shows neither on osslsigncode's command line nor in the build's
 #    output, and no copy of it is left behind;
-#  - a certificate without a password signs too;
+#  - a certificate without a password signs too; SIGN_TIMESTAMP_URL adds a time
+#    stamp, here from a local server of the test's own;
 #  - the signed setup installs, starts, upgrades and uninstalls under Wine in a
 #    fresh prefix (tests/packaging/setup_test.py);
 #  - the unsigned build carries no signature in any of the three programs.
@@ -20,7 +21,9 @@ cd "$(dirname "$0")/../.."
 
 work=$(mktemp -d)
 kept=""
+stamper=""
 clean_up() {
+    [ -z "$stamper" ] || kill "$stamper" 2>/dev/null || true
     if [ -d "$work/wineprefix" ]; then
         WINEPREFIX="$work/wineprefix" wineserver -k 2>/dev/null || true
         WINEPREFIX="$work/wineprefix" wineserver -w 2>/dev/null || true
@@ -173,6 +176,44 @@ if SIGN_PKCS12="$work/certificate/signer-open.p12" SOURCE_DATE_EPOCH=0 scripts/s
     pass "a certificate without a password signs too"
 else
     fail "a certificate without a password did not sign"
+fi
+
+# An RFC 3161 time-stamp server on 127.0.0.1: openssl ts answers each request.
+(cd "$work/certificate" && exec python3 - "$work/stamper-port" <<'PY') &
+import http.server, os, subprocess, sys
+class Stamper(http.server.BaseHTTPRequestHandler):
+    def do_POST(self):
+        with open("query.tsq", "wb") as query:
+            query.write(self.rfile.read(int(self.headers["Content-Length"])))
+        subprocess.run(["openssl", "ts", "-reply", "-config", "openssl.cnf", "-queryfile", "query.tsq",
+                        "-out", "reply.tsr"], check=True, capture_output=True)
+        with open("reply.tsr", "rb") as answer:
+            reply = answer.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/timestamp-reply")
+        self.send_header("Content-Length", str(len(reply)))
+        self.end_headers()
+        self.wfile.write(reply)
+    def log_message(self, *arguments):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Stamper)
+with open(sys.argv[1] + ".new", "w") as port:
+    port.write(str(server.server_port))
+os.rename(sys.argv[1] + ".new", sys.argv[1])
+server.serve_forever()
+PY
+stamper=$!
+for _ in $(seq 100); do [ -s "$work/stamper-port" ] && break; sleep 0.1; done
+cp "$work/unsigned-zip/estrazia.exe" "$work/stamped.exe"
+if SIGN_PKCS12="$work/certificate/signer.p12" SIGN_PASSWORD_FILE="$work/certificate/password" \
+        SIGN_TIMESTAMP_URL="http://127.0.0.1:$(cat "$work/stamper-port")/" SOURCE_DATE_EPOCH=0 \
+        scripts/sign-windows.sh "$work/stamped.exe" &&
+        osslsigncode verify -CAfile "$ca" -TSA-CAfile "$ca" -in "$work/stamped.exe" >"$work/verify.log" 2>&1 &&
+        grep -q "Timestamp Server Signature verification: ok" "$work/verify.log"; then
+    pass "SIGN_TIMESTAMP_URL adds a time stamp that verifies"
+else
+    cat "$work/verify.log"
+    fail "SIGN_TIMESTAMP_URL did not add a time stamp that verifies"
 fi
 
 for program in "$work/unsigned-zip/estrazia.exe" "$work/unsigned/$setup_name" "$work/unsigned-uninstaller.exe"; do
