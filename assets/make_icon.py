@@ -1,14 +1,25 @@
 #!/usr/bin/env python3
 """Draws the program's icon, a red Lotto ball showing 90, into xico.ico.
 
-Standard library only. Each size is a 32-bit BMP (DIB) entry with its alpha
-channel and AND mask, the form that every icon loader of the system reads.
+Each size is drawn on its own pixel grid; Pillow (Debian: python3-pil) writes
+them into the icon file as PNG images, which Windows reads since Vista, as do
+Wine and Qt. The committed xico.ico holds the very same pixels as 32-bit BMP
+(DIB) entries with AND masks, written before Pillow did this (Pillow's own BMP
+entries lack the mask, and Wine then shows no icon); tests/e2e-windows/icon_test.sh
+reads that form directly, so it must learn PNG before xico.ico is remade.
 Usage: python3 assets/make_icon.py [output]   (default: assets/xico.ico)
 """
 import math
 import os
-import struct
 import sys
+
+try:
+    from PIL import Image
+except ImportError:
+    # Debian's Pillow belongs to Debian's Python: another python3 first on PATH lacks it.
+    if os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3") and os.access("/usr/bin/python3", os.X_OK):
+        os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
+    sys.exit("make_icon.py: needs Pillow (Debian: apt-get install python3-pil)")
 
 SIZES = (16, 32, 48)
 SUPERSAMPLE = 4
@@ -62,11 +73,10 @@ def sample(x, y, size):
 
 
 def render(size):
-    """Rows top to bottom of (b, g, r, a) pixels, straight (not premultiplied) alpha."""
-    rows = []
+    """The ball at size x size as RGBA, straight (not premultiplied) alpha."""
+    pixels = bytearray()
     n = SUPERSAMPLE
     for py in range(size):
-        row = []
         for px in range(size):
             total = [0.0, 0.0, 0.0]
             cover = 0.0
@@ -78,44 +88,18 @@ def render(size):
                         total[i] += colour[i] * a
             alpha = round(255 * cover / (n * n))
             if alpha == 0:
-                row.append((0, 0, 0, 0))
+                pixels += bytes(4)
                 continue
-            r, g, b = (round(c / cover) for c in total)
-            row.append((b, g, r, alpha))
-        rows.append(row)
-    return rows
-
-
-def dib_entry(size):
-    rows = render(size)
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    colour = b"".join(bytes(p) for row in reversed(rows) for p in row)
-    mask_stride = ((size + 31) // 32) * 4
-    mask = bytearray()
-    for row in reversed(rows):
-        bits = bytearray(mask_stride)
-        for x, p in enumerate(row):
-            if p[3] == 0:
-                bits[x // 8] |= 0x80 >> (x % 8)
-        mask += bits
-    return header + colour + bytes(mask)
-
-
-def icon_file(sizes):
-    entries = [dib_entry(s) for s in sizes]
-    out = struct.pack("<HHH", 0, 1, len(sizes))
-    offset = 6 + 16 * len(sizes)
-    for size, data in zip(sizes, entries):
-        out += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset)
-        offset += len(data)
-    return out + b"".join(entries)
+            pixels += bytes([*(round(c / cover) for c in total), alpha])
+    return Image.frombytes("RGBA", (size, size), bytes(pixels))
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "xico.ico")
-    with open(target, "wb") as f:
-        f.write(icon_file(SIZES))
+    images = [render(size) for size in SIZES]
+    # Each size drawn on its own pixel grid, not scaled down from the largest.
+    images[-1].save(target, format="ICO", sizes=[(size, size) for size in SIZES], append_images=images[:-1])
 
 
 if __name__ == "__main__":

@@ -1,9 +1,16 @@
 ; The Windows setup: Italian, for the current user only, no administrator prompt.
-; makensis -DVERSION=1.2.3 -DSTAGE=folder/with/the/three/files -DOUTFILE=setup.exe estrazia.nsi
+; makensis -DVERSION=1.2.3 -DSTAGE=folder/with/the/three/files -DOUTFILE=setup.exe [-DSIGN=sign-windows.sh] estrazia.nsi
 ; /S installs silently, /D=folder chooses the folder; a second run upgrades in place.
 
 !ifndef VERSION | STAGE | OUTFILE
   !error "VERSION, STAGE and OUTFILE must be given with -D"
+!endif
+
+; Given a signing command, the uninstaller is signed before it is packed into
+; the setup (so it is installed signed), and the setup once it is written.
+!ifdef SIGN
+  !uninstfinalize '"${SIGN}" "%1"' = 0
+  !finalize '"${SIGN}" "%1"' = 0
 !endif
 
 Unicode true

@@ -3,15 +3,33 @@
 # own and made minutes apart, must pack to byte-identical packages: the zip, the
 # setup and the .deb (and so the same SHA256SUMS). Prints the first difference
 # otherwise. Two full builds: several minutes, so not part of `make test`.
-# Usage: scripts/check-reproducible.sh   (uncommitted changes are not in the clones)
+# Signed builds as well: SIGN_PKCS12 with SIGN_PASSWORD_FILE or SIGN_PASSWORD
+# reach both builds (see package.sh); --test-certificate signs both with a
+# throwaway certificate made for the check (tests/packaging/test_certificate.sh).
+# Usage: scripts/check-reproducible.sh [--test-certificate]   (uncommitted changes are not in the clones)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+caller=$OLDPWD  # a certificate named relative to where this was started is found from the clones too
 
 commit=$(git rev-parse HEAD)
 [ -z "$(git status --porcelain --untracked-files=no)" ] ||
     echo "note: uncommitted changes are not checked, only commit $commit"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+if [ "${1:-}" = --test-certificate ]; then
+    tests/packaging/test_certificate.sh "$work/certificate"
+    export SIGN_PKCS12="$work/certificate/signer.p12" SIGN_PASSWORD_FILE="$work/certificate/password"
+fi
+if [ -n "${SIGN_PKCS12:-}" ]; then
+    for variable in SIGN_PKCS12 SIGN_PASSWORD_FILE; do
+        [ -n "${!variable:-}" ] || continue
+        path=$(cd "$caller" && realpath -e "${!variable}") || { echo "FAIL: no file ${!variable}"; exit 1; }
+        export "$variable=$path"
+    done
+    echo "== both builds signed with $SIGN_PKCS12"
+    [ -z "${SIGN_TIMESTAMP_URL:-}" ] || echo "note: time-stamped signatures differ from build to build"
+fi
 
 for build in one two; do
     echo "== build $build: a fresh clone of $commit in $work/$build"
@@ -24,6 +42,10 @@ for build in one two; do
         exit 1
     fi
     echo "   packed in $((SECONDS - started)) s"
+    if [ -n "${SIGN_PKCS12:-}" ] && ! grep -q "^signing the Windows programs" "$work/$build.log"; then
+        echo "FAIL: build $build was not signed"
+        exit 1
+    fi
 done
 
 failures=0

@@ -9,6 +9,7 @@
 # last commit's, so the same commit always packs to the same bytes. Then checks
 # what was packed, unless --no-check is given. All three programs open the
 # address DONATION_URL names (from the environment; the example one without it).
+# With SIGN_PKCS12=certificate.p12 the Windows programs are signed: see set_up_signing.
 # Usage: [DONATION_URL=https://...] package.sh [--no-check]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +22,34 @@ export SOURCE_DATE_EPOCH
 # Zip entries hold local time, and file modes follow the umask: both fixed here.
 export TZ=UTC LC_ALL=C
 umask 022
+
+# With SIGN_PKCS12 set, estrazia.exe, the uninstaller and the setup are signed by
+# scripts/sign-windows.sh, at SOURCE_DATE_EPOCH. The certificate's password comes
+# from the file SIGN_PASSWORD_FILE, or from SIGN_PASSWORD through a private file
+# removed once the setup is signed; it is never passed on a command line.
+cpack_signing=()
+nsis_signing=()
+password_copy=""
+set_up_signing() {
+    local caller=$OLDPWD  # where package.sh was started: relative paths are from there
+    [ -n "${SIGN_PKCS12:-}" ] || { unset SIGN_PASSWORD; return 0; }
+    SIGN_PKCS12=$(cd "$caller" && realpath -e "$SIGN_PKCS12") || { echo "no certificate $SIGN_PKCS12" >&2; exit 1; }
+    if [ -n "${SIGN_PASSWORD_FILE:-}" ]; then
+        SIGN_PASSWORD_FILE=$(cd "$caller" && realpath -e "$SIGN_PASSWORD_FILE") ||
+            { echo "no password file $SIGN_PASSWORD_FILE" >&2; exit 1; }
+    elif [ -n "${SIGN_PASSWORD+set}" ]; then
+        SIGN_PASSWORD_FILE=$(mktemp)  # mode 600
+        password_copy=$SIGN_PASSWORD_FILE
+        trap 'rm -f "$password_copy"' EXIT
+        printf '%s' "$SIGN_PASSWORD" >"$SIGN_PASSWORD_FILE"
+    fi
+    unset SIGN_PASSWORD
+    export SIGN_PKCS12 SIGN_PASSWORD_FILE SIGN_TIMESTAMP_URL
+    cpack_signing=(-D "CPACK_PRE_BUILD_SCRIPTS=$PWD/cmake/sign-staged.cmake")
+    nsis_signing=("-DSIGN=$PWD/scripts/sign-windows.sh")
+    echo "signing the Windows programs with $SIGN_PKCS12${SIGN_TIMESTAMP_URL:+, time-stamped by $SIGN_TIMESTAMP_URL}"
+}
+set_up_signing
 
 make --no-print-directory windows linux web-site >/dev/null
 
@@ -45,14 +74,16 @@ if shown != sys.argv[2]:
     sys.exit("estrazia.exe says version %s, the project is %s" % (shown, sys.argv[2]))
 PY
 
-(cd build/windows && cpack -G ZIP -B package >/dev/null)
+(cd build/windows && cpack -G ZIP -B package "${cpack_signing[@]}" >/dev/null)
 cp "build/windows/package/$zip_file" dist/
 
 # The setup installs exactly the files of the archive.
 stage=build/windows/setup-files
 rm -rf "$stage"
 unzip -q -d "$stage" "dist/$zip_file"
-makensis -V2 -DVERSION="$version" -DSTAGE="$PWD/$stage" -DOUTFILE="$PWD/dist/$setup_file" packaging/estrazia.nsi
+makensis -V2 -DVERSION="$version" -DSTAGE="$PWD/$stage" -DOUTFILE="$PWD/dist/$setup_file" "${nsis_signing[@]}" \
+    packaging/estrazia.nsi
+[ -z "$password_copy" ] || rm -f "$password_copy"  # everything is signed by now
 
 cmake --build build/linux --target estrazia >/dev/null
 (cd build/linux && cpack -G DEB -B package >/dev/null)

@@ -34,6 +34,9 @@ scripts/test-web.sh
 echo "== packages: made and checked"
 make --no-print-directory package
 
+echo "== signed packages, with a throwaway certificate: verified, reproducible, installed under Wine"
+tests/packaging/signing_test.sh
+
 echo "== bad icon files beside both programs, in Xvfb (Windows under Wine)"
 scripts/with-xvfb.sh python3 tests/hardening/icon_files_test.py \
     --windows build/windows/estrazia.exe --linux build/linux/estrazia

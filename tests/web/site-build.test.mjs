@@ -37,8 +37,8 @@ test('the icons come out the same byte for byte, as bare RGBA PNGs of their size
         const made = await readFile(join(folder, name));
         assert.ok(made.equals(await readFile(join(SITE, name))), `${name} as the build made it`);
         const chunks = pngChunks(made);
-        // No time, text or other chunk that could vary between builds.
-        assert.deepEqual(chunks.map((chunk) => chunk.kind), ['IHDR', 'IDAT', 'IEND'], name);
+        // No time, text or other chunk that could vary between builds; the image data may span several chunks.
+        assert.match(chunks.map((chunk) => chunk.kind).join(' '), /^IHDR( IDAT)+ IEND$/, name);
         const header = chunks[0].body;
         assert.deepEqual([header.readUInt32BE(0), header.readUInt32BE(4), header[8], header[9]], [size, size, 8, 6], name);
     }
@@ -74,11 +74,18 @@ test('a PNG image in the icon is read too, and the largest image is the one scal
     assert.ok((await readFile(join(folder, 'out', 'icon-192.png'))).equals(png));
 }));
 
-test('an input that is no icon stops the build with a reason', () => withFolder('bad-icon', async (folder) => {
-    const source = join(folder, 'page.ico');
-    await writeFile(source, '<!doctype html>');
-    await assert.rejects(run('python3', [ICON_SCRIPT, source, folder]),
-        (error) => error.code === 1 && /not an icon file/.test(error.stderr));
+test('an input that is no icon, or an icon cut short, stops the build with a reason', () => withFolder('bad-icon', async (folder) => {
+    const original = await readFile(ICON_SOURCE);
+    for (const [what, data, reason] of [
+        ['a page', Buffer.from('<!doctype html>'), /not an icon file/],
+        ['an icon cut within its directory', original.subarray(0, 20), /directory is cut short/],
+        ['an icon without its last byte', original.subarray(0, original.length - 1), /truncated icon file: its 48x48 image lies past the end/],
+    ]) {
+        const source = join(folder, 'bad.ico');
+        await writeFile(source, data);
+        await assert.rejects(run('python3', [ICON_SCRIPT, source, folder]),
+            (error) => error.code === 1 && reason.test(error.stderr), what);
+    }
 }));
 
 test('the service worker lists every file of the site and is written the same twice', () => withFolder('worker', async (folder) => {
