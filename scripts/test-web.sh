@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 make --no-print-directory web-site
 # A second site whose "Dona" opens a page the tests serve themselves over HTTPS.
-donation_url='https://127.0.0.1:47443/estrazia/dona?da=estrazia'
+donation_url='https://localhost:47443/estrazia/dona?da=estrazia'
 NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web-donation -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
     "-DESTRAZIA_DONATION_URL=$donation_url" >/dev/null
 NODE_PATH=/usr/share/nodejs cmake --build build/web-donation --target estrazia_worker >/dev/null
@@ -21,7 +21,12 @@ export ESTRAZIA_DONATION_SITE="$PWD/build/web-donation/site" ESTRAZIA_DONATION_U
 # What the build wrote is checked once; everything a browser shows, in every engine.
 node --test tests/web/site-build.test.mjs
 mapfile -t in_browsers < <(ls tests/web/*.test.mjs | grep -v '/site-build\.test\.mjs$')
+failed=()
 for engine in ${ESTRAZIA_ENGINES:-chromium firefox webkit}; do
     echo "== browser tests in $engine"
-    ESTRAZIA_ENGINE=$engine scripts/with-xvfb.sh node --test "${in_browsers[@]}"
+    ESTRAZIA_ENGINE=$engine scripts/with-xvfb.sh node --test "${in_browsers[@]}" || failed+=("$engine")
 done
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "browser tests failed in: ${failed[*]}" >&2
+    exit 1
+fi

@@ -14,10 +14,9 @@ export const MAIN_TITLE = ' Vendral - Estrazia V1.0 - Aggiornamento Novembre 200
 export const CYCLE_ENTRIES = ['5 Cicli', '10 Cicli', '15 Cicli', '20 Cicli', '25 Cicli'];
 export const PAUSES = [100, 150, 200, 250, 300];
 export const NUMBER_XS = [60, 170, 280, 390, 500];
-export const DONATION_ADDRESS = 'https://www.example.org/estrazia/dona';
 // A second build of the site whose "Dona" opens a page the tests serve themselves.
 export const DONATION_TEST_SITE = process.env.ESTRAZIA_DONATION_SITE || resolve(ROOT, 'build/web-donation/site');
-export const DONATION_TEST_ADDRESS = process.env.ESTRAZIA_DONATION_URL || 'https://127.0.0.1:47443/estrazia/dona?da=estrazia';
+export const DONATION_TEST_ADDRESS = process.env.ESTRAZIA_DONATION_URL || 'https://localhost:47443/estrazia/dona?da=estrazia';
 
 export const MAIN = '#desktop > section.window:nth-of-type(1)';
 export const INFO = '#desktop > section.window:nth-of-type(2)';

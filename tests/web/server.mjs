@@ -60,15 +60,16 @@ export async function serveSite(root, { inject = [] } = {}) {
     };
 }
 
-// The donation page at the very address a site was built with, over HTTPS with
-// a certificate made for the run (the engines are told to accept it). Every
-// request is logged with its headers.
+// The donation page at the very address a site was built with (a name for
+// the loopback address, such as localhost), over HTTPS with a certificate
+// made for the run that the engines are told to accept. Every request is
+// logged with its headers.
 export async function serveDonationPage(address) {
     const { hostname, port } = new URL(address);
     const folder = await mkdtemp(join(tmpdir(), 'estrazia-tls-'));
     try {
         await promisify(execFile)('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1',
-            '-subj', `/CN=${hostname}`, '-addext', `subjectAltName=IP:${hostname}`,
+            '-subj', `/CN=${hostname}`, '-addext', `subjectAltName=DNS:${hostname}`,
             '-keyout', join(folder, 'key.pem'), '-out', join(folder, 'cert.pem')]);
         const requests = [];
         const server = createServer({
@@ -78,7 +79,7 @@ export async function serveDonationPage(address) {
             response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' })
                 .end('<!doctype html><html lang="it"><title>Dona</title><p>Grazie.</p></html>');
         });
-        server.listen(Number(port), hostname);
+        server.listen(Number(port), '127.0.0.1');
         await once(server, 'listening');
         return {
             requests,
