@@ -69,7 +69,11 @@ function recorder() {
 // A served site and this run's engine for one test file; close() ends both.
 export async function start(root = SITE, { inject = [] } = {}) {
     const site = await serveSite(root, { inject: [recorder, ...inject] });
-    const engine = await launch();
+    // An engine that cannot start fails the tests at once, and leaves no server behind to keep them waiting.
+    const engine = await launch().catch(async (error) => {
+        await site.stop();
+        throw error;
+    });
     return {
         url: site.url,
         engine,

@@ -149,6 +149,7 @@ async function launchWebKit(profile) {
     const driver = spawn(WEBKIT_DRIVER, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'pipe'] });
     let driverOutput = '';
     driver.stderr.on('data', (chunk) => { driverOutput += chunk; });
+    driver.on('error', (error) => { driverOutput += error.message; });
     const ended = once(driver, 'exit');
     const base = `http://127.0.0.1:${port}`;
     const call = async (method, path, body) => {
@@ -164,7 +165,10 @@ async function launchWebKit(profile) {
             await call('GET', '/status');
             break;
         } catch (error) {
-            if (tries > 100 || driver.exitCode !== null) throw new Error(`WebKitWebDriver did not start: ${driverOutput || error.message}`);
+            if (tries > 100 || driver.exitCode !== null || driver.pid === undefined) {
+                driver.kill();
+                throw new Error(`WebKitWebDriver did not start: ${driverOutput || error.message}`);
+            }
             await new Promise((wait) => setTimeout(wait, 50));
         }
     }

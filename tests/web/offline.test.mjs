@@ -13,8 +13,9 @@ test('after one visit the program opens and draws with the network gone', async 
     const folder = await temporaryFolder('site');
     await copySite(folder);
     const server = await serveFolder(folder);
-    const browser = await openBrowser();
+    let browser;
     try {
+        browser = await openBrowser();
         const { page } = browser;
         await page.goto(server.url);
         await waitForProgram(page);
@@ -37,7 +38,7 @@ test('after one visit the program opens and draws with the network gone', async 
         for (const number of settled.texts.slice(1)) assert.match(number, /^-?\d+$/);
         assert.equal(await page.locator(`${MAIN} div.label`).count(), 6);
     } finally {
-        await browser.close();
+        await browser?.close();
         await server.stop();
         await rm(folder, { recursive: true, force: true });
     }
@@ -61,8 +62,9 @@ test('a rebuilt site serves its new files on the next visit and drops the old ca
     const folder = await temporaryFolder('site');
     await copySite(folder);
     const server = await serveFolder(folder);
-    const browser = await openBrowser();
+    let browser;
     try {
+        browser = await openBrowser();
         const { page } = browser;
         await page.goto(server.url);
         await waitForWorker(page);
@@ -106,7 +108,7 @@ test('a rebuilt site serves its new files on the next visit and drops the old ca
         assert.deepEqual(await versionShown(page), { version: '"3"', same: false });
         assert.deepEqual(await browser.errors(), []);
     } finally {
-        await browser.close();
+        await browser?.close();
         await server.stop();
         await rm(folder, { recursive: true, force: true });
     }
