@@ -33,9 +33,9 @@ const WEBKIT_NARROWEST = 447;
 
 // What an engine lets the tests do; where it says no, a test reaches the same check another way or says why not.
 const ABILITIES = {
-    chromium: { devtools: true, narrowWindow: true },
-    firefox: { devtools: false, narrowWindow: true },
-    webkit: { devtools: false, narrowWindow: false },
+    chromium: { devtools: true },
+    firefox: { devtools: false },
+    webkit: { devtools: false },
 };
 export const can = ABILITIES[ENGINE];
 
@@ -85,8 +85,6 @@ async function launchFirefox(profile) {
 function puppeteerEngine(name, browser, persistent) {
     return {
         name,
-        version: null,
-        browser,
         async describe() { return browser.version(); },
         async open({ width = 1280, height = 800, phone = false, scale = 2 } = {}) {
             // A profile's pages share its storage; otherwise each page gets a context of its own.
@@ -106,7 +104,6 @@ function puppeteerSession(page, context, persistent) {
         return found;
     };
     return {
-        raw: page,
         goto: (url) => page.goto(url, { waitUntil: 'load' }),
         evaluate: (expression) => page.evaluate(expression),
         click: async (expression) => (await handle(expression)).click(),
@@ -133,7 +130,7 @@ function puppeteerSession(page, context, persistent) {
 // ---- WebKitGTK, through its W3C WebDriver server
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
-const KEYS = { Tab: '\uE004', Enter: '\uE007', Escape: '\uE00C', Space: ' ', ArrowDown: '\uE015', ArrowUp: '\uE013', Shift: '\uE008' };
+const KEYS = { Tab: '\uE004', Enter: '\uE007', Escape: '\uE00C', Space: ' ', ArrowDown: '\uE015', ArrowUp: '\uE013' };
 
 async function freePort() {
     const server = createServer().listen(0, '127.0.0.1');
@@ -221,8 +218,6 @@ function webkitSession(call, id, { width = 1280, height = 800 }, forget) {
         await call('POST', at('/frame'), { id: { [ELEMENT]: frame } });
     };
     return {
-        framed,
-        narrow: () => call('POST', at('/window/rect'), { width: 300, height: 600 }),
         async resize() {
             if (framed) return;
             await call('POST', at('/window/rect'), { width, height });
@@ -281,7 +276,6 @@ function webkitSession(call, id, { width = 1280, height = 800 }, forget) {
                 close: () => inPopup(() => call('DELETE', at('/window'))),
             };
         },
-        enterFrame,
         cdp: () => { throw new Error('WebKit has no DevTools protocol'); },
         async close() {
             await call('DELETE', at('')).catch(() => {});
@@ -314,15 +308,13 @@ const onFirst = (steps, fn, arg) =>
     `(${findAll})(${JSON.stringify(steps)}).slice(0, 1).map((element) => (${fn})(element, ${JSON.stringify(arg ?? null)}))[0]`;
 const sleep = (ms) => new Promise((wait) => setTimeout(wait, ms));
 
-export class Page {
+class Page {
     constructor(session) {
         this.session = session;
         this.keyboard = { press: (key) => this.press(key) };
     }
 
     resize() { return this.session.resize?.(); }
-    narrow() { return this.session.narrow(); }
-    get framed() { return Boolean(this.session.framed); }
     goto(url) { return this.session.goto(url); }
     evaluate(fn, arg) { return this.session.evaluate(call(fn, arg)); }
     title() { return this.session.evaluate('document.title'); }
@@ -334,7 +326,6 @@ export class Page {
     waitForTimeout(ms) { return sleep(ms); }
     popup(action) { return this.session.popup(action); }
     cdp() { return this.session.cdp(); }
-    get raw() { return this.session.raw; }
     close() { return this.session.close(); }
 
     async reload() {
@@ -343,18 +334,7 @@ export class Page {
         await this.waitForFunction(() => document.readyState === 'complete');
     }
 
-    async press(key) {
-        const [modifier, main] = key.includes('+') ? key.split('+') : [null, key];
-        if (!modifier) return this.session.press(key);
-        if (this.session.raw) {
-            const { keyboard } = this.session.raw;
-            await keyboard.down(modifier);
-            await keyboard.press(main);
-            await keyboard.up(modifier);
-            return undefined;
-        }
-        throw new Error(`key chords are not supported here: ${key}`);
-    }
+    press(key) { return this.session.press(key); }
 
     // Chooses an entry of a drop-down by its text, as a person's choice reaches the page: input, then change.
     async selectOption(selector, { label }) {
