@@ -2,7 +2,7 @@
 # Builds everything and runs every test: unit tests natively (sanitized), the
 # same unit tests and the end-to-end tests of the .exe under Wine in Xvfb, then
 # the Qt realisation's tests and the Linux program's end-to-end tests, then the
-# browser build in headless Chromium.
+# browser build in Chromium, Firefox ESR and WebKitGTK, one after another.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,7 +28,7 @@ make --no-print-directory linux
 cmake --build build/linux --target estrazia qt_realisation_tests
 (cd build/linux && ctest -L linux --output-on-failure)
 
-echo "== browser build; its tests in headless Chromium"
+echo "== browser build; its tests in Chromium, Firefox ESR and WebKitGTK"
 scripts/test-web.sh
 
 echo "== packages: made and checked"
