@@ -66,9 +66,14 @@ function recorder() {
     };
 }
 
+// A site served with the record of what it shows; stop() ends it.
+export function serveRecorded(root, { inject = [] } = {}) {
+    return serveSite(root, { inject: [recorder, ...inject] });
+}
+
 // A served site and this run's engine for one test file; close() ends both.
 export async function start(root = SITE, { inject = [] } = {}) {
-    const site = await serveSite(root, { inject: [recorder, ...inject] });
+    const site = await serveRecorded(root, { inject });
     // An engine that cannot start fails the tests at once, and leaves no server behind to keep them waiting.
     const engine = await launch().catch(async (error) => {
         await site.stop();

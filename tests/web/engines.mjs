@@ -115,7 +115,14 @@ function puppeteerSession(page, context, persistent) {
             await action();
             const target = await opened;
             const popup = await target.page();
-            await popup.waitForNavigation({ waitUntil: 'load', timeout: 10000 }).catch(() => {});
+            // Loaded once its document is complete at an address of its own (it starts as about:blank).
+            for (let tries = 0; ; ++tries) {
+                const loaded = await popup.evaluate('document.readyState === "complete" && location.href !== "about:blank"')
+                    .catch(() => false);
+                if (loaded) break;
+                if (tries > 200) throw new Error('the new window never loaded');
+                await sleep(50);
+            }
             return {
                 url: () => popup.url(),
                 evaluate: (expression) => popup.evaluate(expression),

@@ -3,8 +3,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-    DONATION_TEST_ADDRESS, DONATION_TEST_SITE, DROP_DOWN, INFO, MAIN, MAIN_TITLE, assertNear, button, checkDraws, frameBox, gadgets,
-    numberChanges, start, timeline, waitForDrawsEnd, waitForTrace,
+    DONATION_TEST_ADDRESS, DONATION_TEST_SITE, DROP_DOWN, INFO, MAIN, MAIN_TITLE, assertNear, button, checkDraws,
+    frameBox, gadgets, numberChanges, openProgram, serveRecorded, start, timeline, waitForDrawsEnd, waitForTrace,
 } from './browser.mjs';
 import { serveDonationPage } from './server.mjs';
 
@@ -141,8 +141,8 @@ test('while Help is open the main window acts on nothing; a choice is shown but 
 // The site built with a donation address of the test's own, served over HTTPS by the test.
 test('Dona opens the donation address in a new tab, without opener or referrer, and closes its window', async () => {
     const donation = await serveDonationPage(DONATION_TEST_ADDRESS);
-    const donationSite = await start(DONATION_TEST_SITE);
-    const program = await donationSite.open();
+    const donationSite = await serveRecorded(DONATION_TEST_SITE);
+    const program = await openProgram(site.engine, donationSite.url);
     try {
         const { page } = program;
         await openInfo(program, 'DONAZIONI');
@@ -162,7 +162,7 @@ test('Dona opens the donation address in a new tab, without opener or referrer, 
         await endsOnEnd(program);
     } finally {
         await program.close();
-        await donationSite.close();
+        await donationSite.stop();
         await donation.stop();
     }
 });
