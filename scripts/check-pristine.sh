@@ -2,7 +2,7 @@
 # For maintainers: does `make test` pass on a machine that has nothing but a
 # minimal Debian 12 with git and make? Makes such a root with debootstrap,
 # clones this repository's HEAD into it and runs `make test` there as root,
-# with no display, as CI does. Needs root and Debian's debootstrap; about ten
+# with no display, as CI does. Needs root and Debian's debootstrap; about 23
 # minutes on a machine near a Debian mirror, most of it the tests themselves.
 # Usage: scripts/check-pristine.sh [ROOT_DIR]   (default /var/tmp/estrazia-pristine)
 set -euo pipefail
