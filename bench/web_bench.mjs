@@ -88,7 +88,7 @@ async function idleTaskMs(engine, address, seconds) {
     return spent;
 }
 
-// What the page itself asked for until it had loaded (the service worker's downloads come after), gzipped.
+// The files the page itself asked for until it had loaded, gzipped.
 async function firstVisitBytes(site, paths) {
     let total = 0;
     for (const path of paths) {
@@ -115,13 +115,13 @@ async function main() {
         const shown = [];
         let transferred = 0;
         for (let run = 0; run < option('--startup-runs', 11); ++run) {
-            const from = server.requests.length;
             const page = await openPage(engine, address);
             shown.push(await page.evaluate(() => window.benchLog.shown));
             await page.waitForFunction(() => document.readyState === 'complete');
-            const paths = server.requests.slice(from).map((request) => request.path)
-                .filter((path) => !path.startsWith('/__test__/') && path !== '/sw.js');
-            transferred = await firstVisitBytes(site, [...new Set(paths)]);
+            // The document's own account of what it fetched: a worker's downloads are not in it.
+            const paths = await page.evaluate(() => [location.pathname,
+                ...performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname)]);
+            transferred = await firstVisitBytes(site, [...new Set(paths.filter((path) => !path.startsWith('/__test__/')))]);
             await page.close();
         }
         const endings = [];
