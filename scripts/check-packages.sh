@@ -118,10 +118,11 @@ done
 [ -L "$root/usr/bin/estrazia" ] && [ -x "$root/usr/bin/estrazia" ] || fail "/usr/bin/estrazia is no link to the program"
 desktop-file-validate "$root/usr/share/applications/estrazia.desktop" || fail "the desktop entry is not valid"
 # The metainfo on its own, then with the desktop entry it launches, as installed.
+# Run again to show why, which fails again: the reason comes last.
 appstreamcli validate --no-net "$root/$metainfo" >/dev/null || {
-    appstreamcli validate --no-net "$root/$metainfo"; fail "the AppStream metainfo is not valid"; }
+    appstreamcli validate --no-net "$root/$metainfo" || true; fail "the AppStream metainfo is not valid"; }
 appstreamcli validate-tree --no-net "$root" >/dev/null || {
-    appstreamcli validate-tree --no-net "$root"; fail "the AppStream metainfo does not fit the files beside it"; }
+    appstreamcli validate-tree --no-net "$root" || true; fail "the AppStream metainfo does not fit the files beside it"; }
 release="<release version=\"$version\""
 [ -z "${SOURCE_DATE_EPOCH:-}" ] || release+=" date=\"$(date -u -d "@$SOURCE_DATE_EPOCH" +%F)\""
 grep -qF "$release" "$root/$metainfo" || fail "the metainfo does not name the release $release/>"
