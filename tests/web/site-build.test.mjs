@@ -88,6 +88,22 @@ test('an input that is no icon, or an icon cut short, stops the build with a rea
     }
 }));
 
+// The icon drawer, run again, must give the program the icon it has: the sizes
+// of the committed xico.ico, each with its very pixels (Pillow is Debian's).
+test('the icon drawer writes xico.ico\'s sizes with the committed pixels', () => withFolder('drawn-icon', async (folder) => {
+    const drawn = join(folder, 'xico.ico');
+    await run('python3', [join(ICON_SCRIPT, '../make_icon.py'), drawn]);
+    const { stdout } = await run('/usr/bin/python3', ['-c', `
+import sys
+from PIL import Image
+drawn, committed = (Image.open(path) for path in sys.argv[1:])
+print(sorted(drawn.ico.sizes()) == sorted(committed.ico.sizes()), sorted(committed.ico.sizes()))
+for size in sorted(committed.ico.sizes()):
+    same = drawn.ico.getimage(size).convert("RGBA").tobytes() == committed.ico.getimage(size).convert("RGBA").tobytes()
+    print(size, same)`, drawn, ICON_SOURCE]);
+    assert.equal(stdout, 'True [(16, 16), (32, 32), (48, 48)]\n(16, 16) True\n(32, 32) True\n(48, 48) True\n');
+}));
+
 test('the service worker lists every file of the site and is written the same twice', () => withFolder('worker', async (folder) => {
     await copySite(folder);
     const name = await writeWorker(folder);
