@@ -116,13 +116,8 @@ function puppeteerSession(page, context, persistent) {
             const target = await opened;
             const popup = await target.page();
             // Loaded once its document is complete at an address of its own (it starts as about:blank).
-            for (let tries = 0; ; ++tries) {
-                const loaded = await popup.evaluate('document.readyState === "complete" && location.href !== "about:blank"')
-                    .catch(() => false);
-                if (loaded) break;
-                if (tries > 200) throw new Error('the new window never loaded');
-                await sleep(50);
-            }
+            await poll(() => popup.evaluate('document.readyState === "complete" && location.href !== "about:blank"')
+                .catch(() => false), 'the new window never loaded');
             return {
                 url: () => popup.url(),
                 evaluate: (expression) => popup.evaluate(expression),
@@ -237,10 +232,7 @@ function webkitSession(call, id, { width = 1280, height = 800 }, forget) {
             harness.search = new URLSearchParams({ src: url, width, height }).toString();
             await call('POST', at('/url'), { url: harness.href });
             await enterFrame();
-            for (let tries = 0; (await run('document.readyState')) !== 'complete'; ++tries) {
-                if (tries > 200) throw new Error('the framed page never loaded');
-                await new Promise((wait) => setTimeout(wait, 50));
-            }
+            await poll(async () => (await run('document.readyState')) === 'complete', 'the framed page never loaded');
         },
         evaluate: run,
         click: async (expression) => call('POST', at(`/element/${await element(expression)}/click`), {}),
@@ -262,12 +254,8 @@ function webkitSession(call, id, { width = 1280, height = 800 }, forget) {
             const before = new Set(await call('GET', at('/window/handles')));
             const mine = await call('GET', at('/window'));
             await action();
-            let handle;
-            for (let tries = 0; !handle; ++tries) {
-                if (tries > 200) throw new Error('no window opened');
-                await new Promise((wait) => setTimeout(wait, 50));
-                handle = (await call('GET', at('/window/handles'))).find((name) => !before.has(name));
-            }
+            const handle = await poll(async () => (await call('GET', at('/window/handles'))).find((name) => !before.has(name)),
+                'no window opened');
             const inPopup = async (work) => {
                 await call('POST', at('/window'), { handle });
                 try {
@@ -314,6 +302,16 @@ const call = (fn, ...args) => `(${fn})(${args.map((arg) => (arg === undefined ? 
 const onFirst = (steps, fn, arg) =>
     `(${findAll})(${JSON.stringify(steps)}).slice(0, 1).map((element) => (${fn})(element, ${JSON.stringify(arg ?? null)}))[0]`;
 const sleep = (ms) => new Promise((wait) => setTimeout(wait, ms));
+
+// Asks check() every 50 ms until it gives a value, which it returns; fails with `failure` after about 10 s.
+async function poll(check, failure) {
+    for (let tries = 0; ; ++tries) {
+        const value = await check();
+        if (value) return value;
+        if (tries > 200) throw new Error(failure);
+        await sleep(50);
+    }
+}
 
 class Page {
     constructor(session) {

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFile, writeFile, rm, unlink } from 'node:fs/promises';
 import { join } from 'node:path';
 import {
-    ICON_SCRIPT, ICON_SOURCE, SITE, WORKER_SCRIPT, WORKER_TEMPLATE, cacheNameOf, copySite, run, siteFiles,
+    ICON_DRAWER, ICON_SCRIPT, ICON_SOURCE, SITE, WORKER_SCRIPT, WORKER_TEMPLATE, cacheNameOf, copySite, run, siteFiles,
     temporaryFolder, writeWorker,
 } from './webapp.mjs';
 
@@ -92,7 +92,7 @@ test('an input that is no icon, or an icon cut short, stops the build with a rea
 // of the committed xico.ico, each with its very pixels (Pillow is Debian's).
 test('the icon drawer writes xico.ico\'s sizes with the committed pixels', () => withFolder('drawn-icon', async (folder) => {
     const drawn = join(folder, 'xico.ico');
-    await run('python3', [join(ICON_SCRIPT, '../make_icon.py'), drawn]);
+    await run('python3', [ICON_DRAWER, drawn]);
     const { stdout } = await run('/usr/bin/python3', ['-c', `
 import sys
 from PIL import Image
