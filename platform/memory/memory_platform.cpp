@@ -4,6 +4,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "platform/announcement.h"
 #include "platform/system.h"
 
 namespace platform::memory {
@@ -16,6 +17,7 @@ struct State {
     std::vector<FontRecord> fonts;
     std::deque<Step> script;
     std::vector<LabelUpdate> labelUpdates;
+    std::vector<Announcement> announcements;
     std::vector<std::uint32_t> sleeps;
     std::vector<std::string> addresses;
     std::vector<IconRequest> icons;
@@ -53,6 +55,7 @@ std::string narrow(std::u16string_view text) { return std::string(text.begin(), 
 void reset(std::uint32_t clock) {
     state = State{};
     state.clock = clock;
+    announcement::takeSentence();  // nothing heard in one test carries into the next
 }
 
 void press(std::u16string caption) {
@@ -101,6 +104,7 @@ std::vector<const GadgetRecord*> liveWindows() {
 }
 
 const std::vector<LabelUpdate>& labelUpdates() { return state.labelUpdates; }
+const std::vector<Announcement>& announcements() { return state.announcements; }
 const std::vector<std::uint32_t>& sleeps() { return state.sleeps; }
 const std::vector<std::string>& openedAddresses() { return state.addresses; }
 const std::vector<IconRequest>& iconRequests() { return state.icons; }
@@ -159,8 +163,10 @@ void applyFont(Gadget gadget, Font font) {
 }
 
 void setText(Gadget gadget, std::u16string_view text) {
-    memory::mutableRecord(gadget).text = std::u16string(text);
+    memory::GadgetRecord& record = memory::mutableRecord(gadget);
+    record.text = std::u16string(text);
     state.labelUpdates.push_back({gadget, std::u16string(text), state.clock});
+    if (record.kind == memory::GadgetKind::Label) announcement::labelSet(gadget, text);
 }
 
 void destroyWindow(Gadget window) {
@@ -169,6 +175,8 @@ void destroyWindow(Gadget window) {
 }
 
 Event waitEvent() {
+    if (std::optional<std::u16string> sentence = announcement::takeSentence())
+        state.announcements.push_back({std::move(*sentence), state.labelUpdates.size()});
     while (!state.script.empty()) {
         const memory::Step step = std::move(state.script.front());
         state.script.pop_front();

@@ -41,6 +41,13 @@ struct LabelUpdate {
     std::uint32_t clock = 0;  // the clock when the text was set
 };
 
+// A sentence a screen reader was handed, and how many label texts had been
+// set by then.
+struct Announcement {
+    std::u16string sentence;
+    std::size_t afterLabelUpdates = 0;
+};
+
 struct IconRequest {
     std::string file;
     Gadget window;  // the active window at that moment; none if there was none
@@ -70,6 +77,7 @@ const GadgetRecord& find(GadgetKind kind, std::u16string_view text);  // the lat
 const GadgetRecord& record(Gadget handle);
 std::vector<const GadgetRecord*> liveWindows();
 const std::vector<LabelUpdate>& labelUpdates();
+const std::vector<Announcement>& announcements();
 const std::vector<std::uint32_t>& sleeps();
 const std::vector<std::string>& openedAddresses();
 const std::vector<IconRequest>& iconRequests();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/announcement.h"
 #include "platform/web/page.h"
 
 EM_JS(int, pageCreateWindow, (const char16_t* title, int length, int x, int y, int width, int height), {
@@ -24,8 +25,8 @@ EM_JS(void, pageEntryCopy, (int list, int index, char16_t* into), {
 EM_JS(void, pageAppendText, (int area, const char16_t* text, int length), {
     EstraziaPage.appendText(area, EstraziaPage.text(HEAPU16, text, length));
 });
-EM_JS(void, pageSetText, (int gadget, const char16_t* text, int length), {
-    EstraziaPage.setText(gadget, EstraziaPage.text(HEAPU16, text, length));
+EM_JS(int, pageSetText, (int gadget, const char16_t* text, int length), {
+    return EstraziaPage.setText(gadget, EstraziaPage.text(HEAPU16, text, length)) ? 1 : 0;
 });
 EM_JS(int, pageLoadFont, (const char16_t* face, int length, int pixels, int bold, int italic, int underline), {
     return EstraziaPage.loadFont(EstraziaPage.text(HEAPU16, face, length), pixels, bold !== 0, italic !== 0,
@@ -89,7 +90,10 @@ Font loadFont(std::u16string_view face, int points, bool bold, bool italic, bool
 
 void applyFont(Gadget gadget, Font font) { pageApplyFont(id(gadget), static_cast<int>(font.id)); }
 
-void setText(Gadget gadget, std::u16string_view text) { pageSetText(id(gadget), units(text), count(text)); }
+void setText(Gadget gadget, std::u16string_view text) {
+    const bool isLabel = pageSetText(id(gadget), units(text), count(text)) != 0;
+    if (isLabel) announcement::labelSet(gadget, text);
+}
 
 void destroyWindow(Gadget window) { pageDestroyWindow(id(window)); }
 

@@ -17,7 +17,6 @@ const EstraziaPage = (() => {
     const queue = [];
     let wake = null;          // resolves the wait of a suspended nextEvent
     let topmost = 0;
-    let changedLabels = new Set();
 
     const desktop = () => document.getElementById('desktop');
 
@@ -59,7 +58,6 @@ const EstraziaPage = (() => {
     }
 
     async function nextEvent() {
-        announceSettledLabels();
         while (queue.length === 0) await new Promise((resolve) => { wake = resolve; });
         return queue.shift();
     }
@@ -205,17 +203,18 @@ const EstraziaPage = (() => {
         field.setSelectionRange(field.value.length, field.value.length);
     }
 
+    // Says whether the gadget is a label, whose texts a screen reader hears.
     function setText(id, caption) {
         const element = elements[id];
-        if (!element) return;
+        if (!element) return false;
         const window = windowOf(id);
         if (window) {
             window.frame.querySelector('.title').textContent = caption;
             if (window.main) document.title = caption;
-            return;
+            return false;
         }
         element.textContent = caption;
-        if (element.classList.contains('label')) changedLabels.add(id);
+        return element.classList.contains('label');
     }
 
     function loadFont(face, pixels, bold, italic, underline) {
@@ -237,15 +236,10 @@ const EstraziaPage = (() => {
         element.style.textDecoration = description.underline ? 'underline' : 'none';
     }
 
-    // Labels set since the last wait belong to work that has now ended, such
-    // as a draw: a screen reader hears their final texts once.
-    function announceSettledLabels() {
-        if (changedLabels.size === 0) return;
-        const texts = [...changedLabels].sort((a, b) => a - b)
-            .map((id) => elements[id]).filter(Boolean).map((label) => label.textContent);
-        changedLabels = new Set();
+    // The program's sentence for a screen reader, spoken by the live region.
+    function announce(sentence) {
         const region = document.getElementById('announcer');
-        if (region && texts.length > 0) region.textContent = 'Numeri estratti: ' + texts.join(', ');
+        if (region) region.textContent = sentence;
     }
 
     // ---- services -----------------------------------------------------------
@@ -313,7 +307,7 @@ const EstraziaPage = (() => {
     }
 
     return {
-        text, nextEvent, createWindow, destroyWindow, createGadget, addEntry, entryText, appendText, setText,
+        text, nextEvent, announce, createWindow, destroyWindow, createGadget, addEntry, entryText, appendText, setText,
         loadFont, applyFont, milliseconds, pause, openAddress, setIcon, end,
         windows: () => windows.map((window) => window.frame),
     };
