@@ -12,7 +12,17 @@ PREFIX ?= /usr/local
 # another one goes back to the example address.
 override DONATION_URL := $(value DONATION_URL)
 export DONATION_URL
-DONATION_ARG = -UESTRAZIA_DONATION_URL $${DONATION_URL:+"-DESTRAZIA_DONATION_URL=$$DONATION_URL"}
+# The publisher's profile: PUBLISHER=path/to/profile.cmake on any target that
+# builds (packaging/publisher-example.cmake shows one). Handed on as an absolute
+# path; every configure step first drops the profile's fields, so a build
+# directory always holds what this profile (or none) says, and DONATION_URL,
+# given on the command line, wins over the profile's address.
+override PUBLISHER := $(if $(PUBLISHER),$(abspath $(PUBLISHER)))
+export PUBLISHER
+PROFILE_FIELDS = ESTRAZIA_PUBLISHER_NAME ESTRAZIA_PUBLISHER_EMAIL ESTRAZIA_APP_ID ESTRAZIA_HOMEPAGE_URL \
+    ESTRAZIA_DONATION_URL ESTRAZIA_SCREENSHOT_URL
+PROFILE_ARGS = $(PROFILE_FIELDS:%=-U%) $${PUBLISHER:+-C "$$PUBLISHER"} \
+    $${DONATION_URL:+"-DESTRAZIA_DONATION_URL=$$DONATION_URL"}
 
 # Build the Linux program and start it on the current display.
 run:
@@ -30,7 +40,7 @@ test:
 # Unit tests over the in-memory toolkit, with ASan and UBSan.
 unit:
 	scripts/install-deps.sh core
-	cmake -S . -B build/unit $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DESTRAZIA_SANITIZE=ON $(DONATION_ARG)
+	cmake -S . -B build/unit $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DESTRAZIA_SANITIZE=ON $(PROFILE_ARGS)
 	cmake --build build/unit
 	cd build/unit && ctest --output-on-failure
 
@@ -50,13 +60,13 @@ package:
 windows:
 	scripts/install-deps.sh core windows
 	cmake -S . -B build/windows $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
-	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(DONATION_ARG)
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(PROFILE_ARGS)
 	cmake --build build/windows
 
 # The Linux program over Qt 6 Widgets: build/linux/estrazia with xico.ico beside it.
 linux:
 	scripts/install-deps.sh core linux
-	cmake -S . -B build/linux $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DESTRAZIA_QT=ON $(DONATION_ARG)
+	cmake -S . -B build/linux $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DESTRAZIA_QT=ON $(PROFILE_ARGS)
 	cmake --build build/linux --target estrazia
 
 # The browser build: build/web/site, served on 127.0.0.1 only.
@@ -67,7 +77,7 @@ web: web-site
 # the node on PATH is not Debian's own.
 web-site:
 	scripts/install-deps.sh core web
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=MinSizeRel $(DONATION_ARG)
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=MinSizeRel $(PROFILE_ARGS)
 	NODE_PATH=/usr/share/nodejs cmake --build build/web
 
 # Program, icon and desktop entry under $(PREFIX); bin/estrazia links to libexec/estrazia/.

@@ -3,8 +3,10 @@
 #   Linux build:   estrazia_VERSION_amd64.deb from the Qt program's own install rules.
 # scripts/package.sh runs cpack in each build directory and makensis on the zip's files.
 set(CPACK_PACKAGE_NAME estrazia)
-set(CPACK_PACKAGE_VENDOR "Estrazia")
-set(CPACK_PACKAGE_CONTACT "Estrazia <estrazia@example.org>")
+# The package keeps the program's name; the publisher's profile names who ships it.
+set(CPACK_PACKAGE_VENDOR "${ESTRAZIA_PUBLISHER_NAME}")
+set(CPACK_PACKAGE_CONTACT "${ESTRAZIA_PUBLISHER_NAME} <${ESTRAZIA_PUBLISHER_EMAIL}>")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${ESTRAZIA_HOMEPAGE_URL}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Cinque numeri per la ruota di Roma del Lotto")
 set(CPACK_PACKAGE_DESCRIPTION
     "Estrazia suggerisce cinque numeri per la ruota di Roma del Lotto con un'estrazione animata.")

@@ -1,10 +1,13 @@
 ; The Windows setup: Italian, for the current user only, no administrator prompt.
-; makensis -DVERSION=1.2.3 -DSTAGE=folder/with/the/three/files -DOUTFILE=setup.exe [-DSIGN=sign-windows.sh] estrazia.nsi
+; makensis -INPUTCHARSET UTF8 -DVERSION=1.2.3 -DSTAGE=folder/with/the/three/files -DOUTFILE=setup.exe
+;          -DPUBLISHER=build/windows/publisher.nsh [-DSIGN=sign-windows.sh] estrazia.nsi
 ; /S installs silently, /D=folder chooses the folder; a second run upgrades in place.
 
-!ifndef VERSION | STAGE | OUTFILE
-  !error "VERSION, STAGE and OUTFILE must be given with -D"
+!ifndef VERSION | STAGE | OUTFILE | PUBLISHER
+  !error "VERSION, STAGE, OUTFILE and PUBLISHER must be given with -D"
 !endif
+; The publisher's name, e-mail, homepage and copyright line, as the Windows build was configured.
+!include "${PUBLISHER}"
 
 ; Given a signing command, the uninstaller is signed before it is packed into
 ; the setup (so it is installed signed), and the setup once it is written.
@@ -26,6 +29,8 @@ RequestExecutionLevel user
 Name "Estrazia"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\Estrazia"
+; The key and the folder keep the program's own name, whoever publishes it,
+; so that a setup from another publisher still upgrades in place.
 ; An upgrade goes where the first installation went.
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "Estrazia ${VERSION}"
@@ -46,8 +51,8 @@ VIAddVersionKey /LANG=${LANG_ITALIAN} "ProductName" "Estrazia"
 VIAddVersionKey /LANG=${LANG_ITALIAN} "FileDescription" "Installazione di Estrazia"
 VIAddVersionKey /LANG=${LANG_ITALIAN} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_ITALIAN} "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=${LANG_ITALIAN} "CompanyName" "Estrazia"
-VIAddVersionKey /LANG=${LANG_ITALIAN} "LegalCopyright" "Estrazia"
+VIAddVersionKey /LANG=${LANG_ITALIAN} "CompanyName" "${ESTRAZIA_PUBLISHER_NAME}"
+VIAddVersionKey /LANG=${LANG_ITALIAN} "LegalCopyright" "${ESTRAZIA_COPYRIGHT}"
 
 Function .onInit
   SetShellVarContext current
@@ -70,7 +75,9 @@ Section "Estrazia" SectionProgram
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Estrazia"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "Estrazia"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${ESTRAZIA_PUBLISHER_NAME}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "URLInfoAbout" "${ESTRAZIA_HOMEPAGE_URL}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "HelpLink" "mailto:${ESTRAZIA_PUBLISHER_EMAIL}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\xico.ico"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'

@@ -7,7 +7,8 @@
 # pass desktop-file-validate and appstreamcli, and the program unpacked from it into a
 # throwaway root starts in Xvfb and ends with status 0 on END. With --install
 # the .deb is also installed with apt-get, started as `estrazia` from PATH,
-# ended, and removed again.
+# ended, and removed again. Every package carries the publisher's profile
+# (PUBLISHER, placeholders without one) as tests/packaging/publisher_test.py reads it.
 # The web archive holds the browser build's site exactly as the browser tests
 # ran it, every file at the top.
 # Usage: check-packages.sh WINDOWS.zip SETUP.exe LINUX.deb WEB.zip [--install]
@@ -110,13 +111,17 @@ done
 echo "ok: $deb_file is estrazia $version, Depends: $depends"
 
 dpkg -x "$deb_file" "$root"
-metainfo=usr/share/metainfo/org.example.estrazia.metainfo.xml
-for file in usr/libexec/estrazia/estrazia usr/libexec/estrazia/xico.ico usr/share/applications/estrazia.desktop \
-            usr/share/icons/hicolor/32x32/apps/estrazia.png "$metainfo"; do
+# The desktop entry, the menu icons and the metainfo carry the application id.
+app_id=$(dpkg-deb --fsys-tarfile "$deb_file" | tar -t | sed -n 's|^\./usr/share/metainfo/\(.*\)\.metainfo\.xml$|\1|p')
+[ -n "$app_id" ] || fail "the .deb holds no AppStream metainfo"
+metainfo=usr/share/metainfo/$app_id.metainfo.xml
+desktop_entry=usr/share/applications/$app_id.desktop
+for file in usr/libexec/estrazia/estrazia usr/libexec/estrazia/xico.ico "$desktop_entry" \
+            "usr/share/icons/hicolor/32x32/apps/$app_id.png" "$metainfo"; do
     [ -f "$root/$file" ] || fail "the .deb lacks /$file"
 done
 [ -L "$root/usr/bin/estrazia" ] && [ -x "$root/usr/bin/estrazia" ] || fail "/usr/bin/estrazia is no link to the program"
-desktop-file-validate "$root/usr/share/applications/estrazia.desktop" || fail "the desktop entry is not valid"
+desktop-file-validate "$root/$desktop_entry" || fail "the desktop entry is not valid"
 # The metainfo on its own, then with the desktop entry it launches, as installed.
 # Run again to show why, which fails again: the reason comes last.
 appstreamcli validate --no-net "$root/$metainfo" >/dev/null || {
@@ -127,6 +132,10 @@ release="<release version=\"$version\""
 [ -z "${SOURCE_DATE_EPOCH:-}" ] || release+=" date=\"$(date -u -d "@$SOURCE_DATE_EPOCH" +%F)\""
 grep -qF "$release" "$root/$metainfo" || fail "the metainfo does not name the release $release/>"
 echo "ok: the .deb installs the program, its icon, its menu icons, its desktop entry and its AppStream metainfo"
+
+# The publisher's profile (PUBLISHER, as the packages were built), where each package's readers look.
+python3 tests/packaging/publisher_test.py "$zip_file" "$setup_file" "$deb_file" "$web_file" ||
+    fail "a package does not carry the publisher's profile as it should"
 
 # Starts the program, waits for its main window, presses END: the exit status.
 start_and_end() {

@@ -6,7 +6,9 @@
 # Signed builds as well: SIGN_PKCS12 with SIGN_PASSWORD_FILE or SIGN_PASSWORD
 # reach both builds (see package.sh); --test-certificate signs both with a
 # throwaway certificate made for the check (tests/packaging/test_certificate.sh).
-# Usage: scripts/check-reproducible.sh [--test-certificate]   (uncommitted changes are not in the clones)
+# With a publisher profile (--publisher FILE, or PUBLISHER=FILE) both builds carry it.
+# Usage: scripts/check-reproducible.sh [--test-certificate] [--publisher FILE]
+#        (uncommitted changes are not in the clones)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 caller=$OLDPWD  # a certificate named relative to where this was started is found from the clones too
@@ -17,9 +19,23 @@ commit=$(git rev-parse HEAD)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-if [ "${1:-}" = --test-certificate ]; then
+test_certificate=""
+while [ $# -gt 0 ]; do
+    case $1 in
+        --test-certificate) test_certificate=yes ;;
+        --publisher) PUBLISHER=${2:?--publisher needs a file}; shift ;;
+        *) echo "usage: $0 [--test-certificate] [--publisher FILE]" >&2; exit 2 ;;
+    esac
+    shift
+done
+if [ -n "$test_certificate" ]; then
     tests/packaging/test_certificate.sh "$work/certificate"
     export SIGN_PKCS12="$work/certificate/signer.p12" SIGN_PASSWORD_FILE="$work/certificate/password"
+fi
+if [ -n "${PUBLISHER:-}" ]; then
+    PUBLISHER=$(cd "$caller" && realpath -e "$PUBLISHER") || { echo "FAIL: no publisher profile $PUBLISHER"; exit 1; }
+    export PUBLISHER
+    echo "== both builds with the publisher profile $PUBLISHER"
 fi
 if [ -n "${SIGN_PKCS12:-}" ]; then
     for variable in SIGN_PKCS12 SIGN_PASSWORD_FILE; do

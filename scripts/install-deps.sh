@@ -9,7 +9,7 @@ declare -A groups=(
     [linux]="qt6-base-dev libgl-dev xvfb xauth x11-utils xdotool python3 dbus-daemon at-spi2-core systemd weston xwayland qt6-wayland"
     [fuzz]="clang-14 libclang-rt-14-dev"
     [bench]="libbenchmark-dev python3 xdotool"
-    [package]="dpkg-dev file nsis desktop-file-utils appstream unzip python3 xvfb xauth xdotool wine wine64 osslsigncode openssl"
+    [package]="dpkg-dev file nsis desktop-file-utils appstream unzip p7zip-full python3 xvfb xauth xdotool wine wine64 osslsigncode openssl"
     [docs]="imagemagick xdotool"
     [web]="emscripten nodejs chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 python3-gi gir1.2-webkit2-4.1 gir1.2-gtk-3.0 xvfb xauth openssl fonts-liberation2 zip python3-pil"
 )

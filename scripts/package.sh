@@ -8,13 +8,19 @@
 # VERSION is the one in the top CMakeLists.txt. Every time stamp in them is the
 # last commit's, so the same commit always packs to the same bytes. Then checks
 # what was packed, unless --no-check is given. All three programs open the
-# address DONATION_URL names (from the environment; the example one without it).
+# address DONATION_URL names (from the environment; the example one without it),
+# and every package names the publisher PUBLISHER's profile gives (placeholders without one).
 # With SIGN_PKCS12=certificate.p12 the Windows programs are signed: see set_up_signing.
-# Usage: [DONATION_URL=https://...] package.sh [--no-check]
+# Usage: [PUBLISHER=profile.cmake] [DONATION_URL=https://...] package.sh [--no-check]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh core windows linux package web
+# The profile as named where package.sh was started; the builds take it from the environment.
+if [ -n "${PUBLISHER:-}" ]; then
+    PUBLISHER=$(cd "$OLDPWD" && realpath -e "$PUBLISHER") || { echo "no publisher profile $PUBLISHER" >&2; exit 1; }
+    export PUBLISHER
+fi
 
 # Outside a git checkout (an unpacked source archive) the version file's own time stands in.
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || stat -c %Y CMakeLists.txt)}
@@ -81,8 +87,8 @@ cp "build/windows/package/$zip_file" dist/
 stage=build/windows/setup-files
 rm -rf "$stage"
 unzip -q -d "$stage" "dist/$zip_file"
-makensis -V2 -DVERSION="$version" -DSTAGE="$PWD/$stage" -DOUTFILE="$PWD/dist/$setup_file" "${nsis_signing[@]}" \
-    packaging/estrazia.nsi
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$PWD/$stage" -DOUTFILE="$PWD/dist/$setup_file" \
+    -DPUBLISHER="$PWD/build/windows/publisher.nsh" "${nsis_signing[@]}" packaging/estrazia.nsi
 [ -z "$password_copy" ] || rm -f "$password_copy"  # everything is signed by now
 
 cmake --build build/linux --target estrazia >/dev/null
@@ -106,14 +112,17 @@ PY
 (cd dist && sha256sum "$zip_file" "$setup_file" "$deb_file" "$web_file" >SHA256SUMS)
 echo "packed: $(cd dist && echo *)  (time stamps: $(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T') UTC)"
 
-# The address "Dona" opens, as the three builds were configured: one address,
-# inside each of the three programs.
-cached_address() { sed -n 's/^ESTRAZIA_DONATION_URL:STRING=//p' "build/$1/CMakeCache.txt"; }
-donation=$(cached_address linux)
-for build in windows web; do
-    [ "$(cached_address $build)" = "$donation" ] ||
-        { echo "build/$build has the donation address $(cached_address $build), build/linux $donation"; exit 1; }
+# The publisher's profile and the address "Dona" opens, as the three builds
+# were configured: the same in each, and the address inside each program.
+cached() { sed -n "s/^$2:STRING=//p" "build/$1/CMakeCache.txt"; }
+for field in ESTRAZIA_PUBLISHER_NAME ESTRAZIA_PUBLISHER_EMAIL ESTRAZIA_APP_ID ESTRAZIA_HOMEPAGE_URL \
+             ESTRAZIA_DONATION_URL ESTRAZIA_SCREENSHOT_URL; do
+    for build in windows web; do
+        [ "$(cached $build $field)" = "$(cached linux $field)" ] ||
+            { echo "build/$build has $field=$(cached $build $field), build/linux $(cached linux $field)"; exit 1; }
+    done
 done
+donation=$(cached linux ESTRAZIA_DONATION_URL)
 for program in build/windows/estrazia.exe build/linux/estrazia build/web/site/estrazia.wasm; do
     grep -qF -- "$donation" "$program" || { echo "$program does not hold the donation address $donation"; exit 1; }
 done
@@ -123,8 +132,13 @@ if [ "$donation" = "$example" ]; then
 else
     echo "donation address: $donation"
 fi
-screenshot=$(sed -n 's/^ESTRAZIA_SCREENSHOT_URL:STRING=//p' build/linux/CMakeCache.txt)
-[[ "$screenshot" != https://www.example.org/* ]] ||
-    echo "note: the .deb's software-centre entry shows its screenshot from the example address $screenshot"
+publisher="$(cached linux ESTRAZIA_PUBLISHER_NAME) <$(cached linux ESTRAZIA_PUBLISHER_EMAIL)>, $(cached linux ESTRAZIA_APP_ID)"
+if [[ "$publisher" == *example.org* || "$publisher" == *org.example* ]]; then
+    echo "WARNING: the packages name the placeholder publisher $publisher; for your own: make package PUBLISHER=profile.cmake"
+else
+    echo "publisher: $publisher"
+fi
+[ -n "$(cached linux ESTRAZIA_SCREENSHOT_URL)" ] ||
+    echo "note: the .deb's software-centre entry has no screenshot: ESTRAZIA_SCREENSHOT_URL in the profile gives one"
 
 [ "${1:-}" = --no-check ] || scripts/check-packages.sh "dist/$zip_file" "dist/$setup_file" "dist/$deb_file" "dist/$web_file"

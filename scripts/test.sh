@@ -31,7 +31,10 @@ cmake --build build/linux --target estrazia qt_realisation_tests
 echo "== browser build; its tests in Chromium, Firefox ESR and WebKitGTK"
 scripts/test-web.sh
 
-echo "== packages: made and checked"
+# The packages carry a publisher's profile: one whose name and addresses each
+# package format must escape its own way. The builds without one are tested above.
+export PUBLISHER="$PWD/tests/packaging/publisher-test.cmake"
+echo "== packages with a publisher profile: made, and checked where each reader looks"
 make --no-print-directory package
 
 echo "== signed packages, with a throwaway certificate: verified, reproducible, installed under Wine"

@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
                                 !qEnvironmentVariableIsEmpty("DISPLAY");
     if (choosePlatform) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     QApplication application(argc, argv);
+    // The desktop matches the window to its menu entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ESTRAZIA_APP_ID));
     // Programs started from here, such as the web browser, choose for themselves.
     if (choosePlatform) qunsetenv("QT_QPA_PLATFORM");
     // Relative names such as the icon file resolve beside the program file.

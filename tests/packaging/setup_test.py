@@ -3,7 +3,8 @@
 Usage: setup_test.py SETUP.exe WINDOWS.zip VERSION
 Needs DISPLAY (a private Xvfb) and WINEPREFIX set to a fresh prefix. In order:
 the setup asks for no administrator rights and speaks Italian; /S installs the
-archive's files, the Start-menu shortcut and the uninstall entry; the installed
+archive's files, the Start-menu shortcut and the uninstall entry (naming the
+publisher, homepage and contact of the profile PUBLISHER names, if any); the installed
 program starts from another folder and ends with status 0 on END; a second
 setup upgrades in place; the quiet uninstall removes all of that and keeps a
 file the user added; a setup into a folder of the user's choice is upgraded
@@ -11,6 +12,7 @@ there, and its uninstall leaves no folder behind. Stops at the first failure.
 """
 import functools
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -20,6 +22,7 @@ import zipfile
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import publisher_profile  # noqa: E402
 import x11  # noqa: E402
 
 MAIN_TITLE = " Vendral - Estrazia V1.0 - Aggiornamento Novembre 2008"
@@ -92,16 +95,26 @@ def environment_variable(name):
 
 
 def registry_values(key):
-    """Name -> (type, text) of the key's values, or None when the key does not exist."""
-    result = wine("reg", "query", key)
-    if result.returncode != 0:
-        check("Unable to find" in result.stdout, "reg query %s failed: %s" % (key, result.stdout.strip()))
-        return None
+    """Name -> (type, text) of the key's values, or None when the key does not exist.
+    Read from `reg export`, whose file is UTF-16 and so keeps every character:
+    `reg query` prints in the console's code page."""
+    with tempfile.TemporaryDirectory() as folder:
+        exported = os.path.join(folder, "key.reg")
+        result = wine("reg", "export", key, "Z:" + exported.replace("/", "\\"), "/y")
+        if result.returncode != 0:
+            check("Unable to find" in result.stdout, "reg export %s failed: %s" % (key, result.stdout.strip()))
+            return None
+        with open(exported, encoding="utf-16") as f:
+            lines = f.read().splitlines()
     values = {}
-    for line in result.stdout.splitlines():
-        parts = line.strip().split("    ", 2)
-        if line.startswith("    ") and len(parts) >= 2:
-            values[parts[0]] = (parts[1], parts[2] if len(parts) == 3 else "")
+    for line in lines:
+        text = re.fullmatch(r'"((?:[^"\\]|\\.)*)"="((?:[^"\\]|\\.)*)"', line)
+        number = re.fullmatch(r'"((?:[^"\\]|\\.)*)"=dword:([0-9a-f]{8})', line)
+        unescape = lambda escaped: re.sub(r"\\(.)", r"\1", escaped)
+        if text:
+            values[unescape(text.group(1))] = ("REG_SZ", unescape(text.group(2)))
+        elif number:
+            values[unescape(number.group(1))] = ("REG_DWORD", "0x" + number.group(2))
     return values
 
 
@@ -170,7 +183,11 @@ def check_installed(places, folder, archive, version):
     values = registry_values(UNINSTALL_KEY)
     check(values is not None, "no uninstall entry " + UNINSTALL_KEY)
     uninstaller = '"%s\\%s"' % (folder, UNINSTALLER)
-    for name, wanted in (("DisplayName", "Estrazia"), ("DisplayVersion", version), ("Publisher", "Estrazia"),
+    profile = publisher_profile.fields()
+    for name, wanted in (("DisplayName", "Estrazia"), ("DisplayVersion", version),
+                         ("Publisher", profile["ESTRAZIA_PUBLISHER_NAME"]),
+                         ("URLInfoAbout", profile["ESTRAZIA_HOMEPAGE_URL"]),
+                         ("HelpLink", "mailto:" + profile["ESTRAZIA_PUBLISHER_EMAIL"]),
                          ("DisplayIcon", folder + r"\xico.ico"), ("UninstallString", uninstaller),
                          ("QuietUninstallString", uninstaller + " /S")):
         check(values.get(name) == ("REG_SZ", wanted), "uninstall entry %s is %s, not %r" % (name, values.get(name),

@@ -2,6 +2,7 @@
 imports and its resources. Enough of the PE format for the tests, no more."""
 import struct
 
+RT_VERSION = 16
 RT_MANIFEST = 24
 
 _EXPORT_DIRECTORY = 0
@@ -97,3 +98,39 @@ class PeFile:
 
         return [blob for key, target in entries(0) if key == kind and target & 0x80000000
                 for blob in leaves(target & 0x7FFFFFFF)]
+
+    def version_strings(self):
+        """Name -> text of the first string table in the version resource."""
+        blobs = self.resources(RT_VERSION)
+        if not blobs:
+            return {}
+        blob = blobs[0]
+
+        def align(offset):
+            return (offset + 3) & ~3
+
+        def children(start, end):
+            """(key, value bytes, first child, end) of each block from start to end."""
+            while start < end:
+                length, value_length, kind = struct.unpack_from("<HHH", blob, start)
+                if length == 0:
+                    return
+                key_end = blob.index(b"\0\0", start + 6)
+                while (key_end - start) % 2:  # a UTF-16 NUL starts at an even offset
+                    key_end = blob.index(b"\0\0", key_end + 1)
+                value = align(key_end + 2)
+                size = value_length * 2 if kind == 1 else value_length
+                yield (blob[start + 6:key_end].decode("utf-16-le"), blob[value:min(value + size, start + length)],
+                       align(value + size), start + length)
+                start = align(start + length)
+
+        strings = {}
+        for _, _, first, end in children(0, len(blob)):  # VS_VERSION_INFO
+            for key, _, tables, tables_end in children(first, end):
+                if key != "StringFileInfo":
+                    continue
+                for _, _, entry, entry_end in children(tables, tables_end):
+                    for name, value, _, _ in children(entry, entry_end):
+                        strings[name] = value.decode("utf-16-le", errors="replace").split("\0")[0]
+                    return strings
+        return strings

@@ -58,7 +58,11 @@ test('the manifest: Italian, standalone, at the site\'s root, in the page\'s col
     assert.equal(manifest.short_name, 'Estrazia');
     assert.match(manifest.description, /\bnumeri\b.*\bLotto\b/);
     assert.equal(manifest.display, 'standalone');
-    for (const key of ['start_url', 'scope', 'id']) assert.equal(new URL(manifest[key], found.base).href, server.url, key);
+    for (const key of ['start_url', 'scope']) assert.equal(new URL(manifest[key], found.base).href, server.url, key);
+    // The id is the application id (the placeholder in a build without a
+    // publisher profile), resolved on the start address's origin.
+    const start = new URL(manifest.start_url, found.base);
+    assert.equal(new URL(manifest.id, start.origin).href, `${start.origin}/org.example.estrazia`, 'id');
     assert.equal(manifest.theme_color, THEME);
     assert.equal(found.metaTheme, THEME);
     assert.equal(manifest.background_color, GROUND);

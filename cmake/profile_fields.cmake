@@ -1,0 +1,15 @@
+# Prints a publisher profile's fields as NAME=value lines, the placeholders
+# for those it leaves out, for the package checks to compare with.
+# Run as: cmake [-DPROFILE=file] -P profile_fields.cmake
+cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/publisher.cmake)
+if(PROFILE)
+    include("${PROFILE}")
+endif()
+foreach(key IN LISTS ESTRAZIA_PROFILE_KEYS)
+    string(REPLACE "ESTRAZIA_" "ESTRAZIA_EXAMPLE_" example "${key}")
+    if(NOT DEFINED ${key})
+        set(${key} "${${example}}")
+    endif()
+    message(STATUS "${key}=${${key}}")
+endforeach()
