@@ -2,6 +2,7 @@
 
 #include "platform/win32/event_queue.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/top_level.h"
 
 namespace platform::win32 {
 namespace {
@@ -39,6 +40,20 @@ LRESULT CALLBACK topLevelWindowProcedure(HWND hwnd, UINT message, WPARAM wParam,
     case WM_COMMAND:
         if (lParam != 0)
             controlNotification(reinterpret_cast<HWND>(lParam), LOWORD(wParam), HIWORD(wParam));
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        // The live region is for screen readers only: its text is inked in the
+        // background's colour, so the window looks as it did without it.
+        if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == kLiveRegionControl) {
+            const HDC dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, GetSysColor(COLOR_BTNFACE));
+            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_SETFOCUS:
+        // As in a dialog, an information window passes the focus on to its first control.
+        focusFirstControl(hwnd);
         return 0;
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);
