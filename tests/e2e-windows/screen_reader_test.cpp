@@ -181,7 +181,11 @@ TEST_F(ScreenReader, EachOfTwoStartsIsHeardOnceAfterItsLastNumberWithTheNumbersS
         EXPECT_GT(box.height, 0);
         EXPECT_EQ(textOf(event.hwnd), sentenceOf(draw.shown));
     }
-    EXPECT_EQ(topLeftCorner(main), cornerBefore) << "the live region shows on screen";
+    const std::vector<std::uint32_t> cornerAfter = topLeftCorner(main);
+    ASSERT_EQ(cornerAfter.size(), cornerBefore.size());
+    std::size_t changedPixels = 0;
+    for (std::size_t i = 0; i < cornerAfter.size(); ++i) changedPixels += cornerAfter[i] != cornerBefore[i];
+    EXPECT_EQ(changedPixels, 0u) << "the live region shows on screen";
 
     requestClose(main);
     EXPECT_EQ(program.waitForExit(10s), std::optional<DWORD>(0));
