@@ -1,8 +1,10 @@
-// The program used from the keyboard alone: Tab walks the gadgets, Space
-// presses, an information window takes the focus and Escape closes it.
+// The program from the keyboard: Tab walks the gadgets, Space presses, an
+// information window (however opened) takes the focus and Escape closes it.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
+#include <utility>
 
 #include "program.h"
 #include "window_reading.h"
@@ -110,7 +112,8 @@ std::pair<int, int> selectionOf(HWND area) {
 struct InfoWindowCase {
     const char* name;
     MainGadget opener;
-    std::size_t gadgets;      // in the information window
+    bool byKeyboard;           // Tab to the button and Space, or a click
+    std::size_t gadgets;       // in the information window
     std::size_t escapeTarget;  // the information window's gadget that gets Escape
 };
 
@@ -118,18 +121,21 @@ void PrintTo(const InfoWindowCase& infoCase, std::ostream* out) { *out << infoCa
 
 class InfoWindowKeyboard : public ::testing::TestWithParam<InfoWindowCase> {};
 
-// Opened by keyboard, the window is active with the focus in its text, the
-// caret at the text's start: a screen reader reads the title and the first
-// line without the user moving. Escape then closes it and nothing else.
+// Opened by keyboard or mouse, the window is active with the focus in its
+// text, the caret at the text's start: a screen reader reads the title and the
+// first line without the user moving. Escape then closes it and nothing else.
 TEST_P(InfoWindowKeyboard, OpensWithTheFocusAtTheStartOfItsTextAndEscapeClosesOnlyIt) {
     Program program(scratchDirectory());
     const HWND main = program.mainWindow();
     ASSERT_NE(main, nullptr);
     const std::vector<HWND> gadgets = childrenOf(main);
     ASSERT_EQ(gadgets.size(), kMainGadgetCount);
-    ASSERT_TRUE(tabTo(main, gadgets[GetParam().opener])) << "Tab never reached the button";
-
-    postKey(gadgets[GetParam().opener], VK_SPACE);
+    if (GetParam().byKeyboard) {
+        ASSERT_TRUE(tabTo(main, gadgets[GetParam().opener])) << "Tab never reached the button";
+        postKey(gadgets[GetParam().opener], VK_SPACE);
+    } else {
+        press(gadgets[GetParam().opener]);
+    }
     const HWND info = program.waitForWindow(L"Help");
     ASSERT_NE(info, nullptr);
     const std::vector<HWND> infoGadgets = childrenOf(info);
@@ -159,8 +165,9 @@ TEST_P(InfoWindowKeyboard, OpensWithTheFocusAtTheStartOfItsTextAndEscapeClosesOn
 
 INSTANTIATE_TEST_SUITE_P(
     Keyboard, InfoWindowKeyboard,
-    ::testing::Values(InfoWindowCase{"HelpEscapeInTheText", kHelpButton, 1, 0},
-                      InfoWindowCase{"DonazioniEscapeOnDona", kDonationButton, 2, 1}),
+    ::testing::Values(InfoWindowCase{"HelpByKeyboardEscapeInTheText", kHelpButton, true, 1, 0},
+                      InfoWindowCase{"DonazioniByKeyboardEscapeOnDona", kDonationButton, true, 2, 1},
+                      InfoWindowCase{"HelpByMouseEscapeInTheText", kHelpButton, false, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Escape in the main window, wherever its focus is, never ends the program.
