@@ -51,6 +51,20 @@ LRESULT CALLBACK topLevelWindowProcedure(HWND hwnd, UINT message, WPARAM wParam,
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
         }
         return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_ACTIVATE:
+        // As in a dialog, the focus comes back to the gadget that had it when the
+        // window was left: closing HELP by keyboard returns to the HELP button.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = GetFocus();
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, IsChild(hwnd, focus) ? reinterpret_cast<LONG_PTR>(focus) : 0);
+            return 0;
+        }
+        if (const HWND kept = reinterpret_cast<HWND>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+            kept != nullptr && IsChild(hwnd, kept) && !IsIconic(hwnd)) {
+            SetFocus(kept);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_SETFOCUS:
         // As in a dialog, an information window passes the focus on to its first control.
         focusFirstControl(hwnd);

@@ -150,6 +150,7 @@ TEST_P(InfoWindowKeyboard, OpensWithTheFocusAtTheStartOfItsTextAndEscapeClosesOn
     postKey(infoGadgets[GetParam().escapeTarget], VK_ESCAPE);
     postKey(infoGadgets[GetParam().escapeTarget], VK_ESCAPE);
     EXPECT_TRUE(waitUntilGone(info));
+    EXPECT_EQ(waitForFocusChange(main, nullptr), gadgets[GetParam().opener]) << "the focus is not back on the button";
     // Posted after the Escapes, so taken after them: once its window shows, they have been handled.
     press(gadgets[kHelpButton]);
     const HWND help = program.waitForWindow(L"Help");
