@@ -2,6 +2,7 @@
 // process: an out-of-context WinEvent hook for live-region changes, and the
 // name of the object each one names, read over MSAA.
 #include <gtest/gtest.h>
+#include <windows.h>
 #include <oleacc.h>
 
 #include <optional>
