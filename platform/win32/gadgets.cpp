@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <richedit.h>
 
+#include "platform/announcement.h"
 #include "platform/gui.h"
 #include "platform/win32/child_window.h"
 #include "platform/win32/handles.h"
@@ -18,6 +19,12 @@ namespace {
 void loadRichTextOnce() {
     static const HMODULE library = win32::loadSystemLibrary(L"Msftedit.dll");
     (void)library;
+}
+
+bool isLabel(HWND control) {
+    wchar_t className[8] = {};
+    GetClassNameW(control, className, 8);
+    return CompareStringOrdinal(className, -1, L"Static", -1, TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -46,15 +53,21 @@ Gadget createTextArea(Rect rect, Gadget parent) {
     return win32::toGadget(area);
 }
 
+// The caret stays where it was, at the start of a new area: a window opens
+// with its text read from the first line, not from the empty end.
 void appendText(Gadget area, std::u16string_view text) {
     HWND control = win32::toHwnd(area);
+    CHARRANGE caret{};
+    SendMessageW(control, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&caret));
     SendMessageW(control, EM_SETSEL, static_cast<WPARAM>(-1), -1);
     SendMessageW(control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(win32::wide(text).c_str()));
+    SendMessageW(control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&caret));
 }
 
 void setText(Gadget gadget, std::u16string_view text) {
     HWND control = win32::toHwnd(gadget);
     SetWindowTextW(control, win32::wide(text).c_str());
+    if (isLabel(control)) announcement::labelSet(gadget, text);
     // Paint now: the caller may sleep next, and the new text must be on screen first.
     RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }

@@ -24,6 +24,7 @@ enum ControlId : int {
     kPassiveControl = 0,   // labels and text areas: their notifications are dropped
     kButtonControl = 100,
     kDropDownControl = 101,
+    kLiveRegionControl = 102,  // the sentence for screen readers: painted in the background's colour
 };
 
 }  // namespace platform::win32

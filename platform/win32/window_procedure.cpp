@@ -2,6 +2,7 @@
 
 #include "platform/win32/event_queue.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/top_level.h"
 
 namespace platform::win32 {
 namespace {
@@ -39,6 +40,34 @@ LRESULT CALLBACK topLevelWindowProcedure(HWND hwnd, UINT message, WPARAM wParam,
     case WM_COMMAND:
         if (lParam != 0)
             controlNotification(reinterpret_cast<HWND>(lParam), LOWORD(wParam), HIWORD(wParam));
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        // The live region is for screen readers only: its text is inked in the
+        // background's colour, so the window looks as it did without it.
+        if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == kLiveRegionControl) {
+            const HDC dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, GetSysColor(COLOR_BTNFACE));
+            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_ACTIVATE:
+        // As in a dialog, the focus comes back to the gadget that had it when the
+        // window was left: closing HELP by keyboard returns to the HELP button.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = GetFocus();
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, IsChild(hwnd, focus) ? reinterpret_cast<LONG_PTR>(focus) : 0);
+            return 0;
+        }
+        if (const HWND kept = reinterpret_cast<HWND>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+            kept != nullptr && IsChild(hwnd, kept) && !IsIconic(hwnd)) {
+            SetFocus(kept);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_SETFOCUS:
+        // As in a dialog, an information window passes the focus on to its first control.
+        focusFirstControl(hwnd);
         return 0;
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -3,6 +3,7 @@
 
 #include "platform/gui.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/top_level.h"
 #include "platform/win32/window_procedure.h"
 
 namespace platform {
@@ -10,20 +11,21 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"EstraziaWindow";
 
+ATOM windowClassAtom = 0;
+HWND firstWindow = nullptr;
+
 void registerWindowClassOnce() {
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = win32::topLevelWindowProcedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        // No icon resource of our own: the system's default application icon.
-        windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = kWindowClass;
-        return RegisterClassExW(&windowClass) != 0;
-    }();
-    (void)registered;
+    if (windowClassAtom != 0) return;
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = win32::topLevelWindowProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    // No icon resource of our own: the system's default application icon.
+    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kWindowClass;
+    windowClassAtom = RegisterClassExW(&windowClass);
 }
 
 }  // namespace
@@ -34,9 +36,28 @@ Gadget createWindow(std::u16string_view title, Rect frame) {
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
     HWND window = CreateWindowExW(0, kWindowClass, win32::wide(title).c_str(), style, frame.x, frame.y, frame.width,
                                   frame.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (firstWindow == nullptr) firstWindow = window;
     return win32::toGadget(window);
 }
 
 void destroyWindow(Gadget window) { DestroyWindow(win32::toHwnd(window)); }
+
+HWND win32::mainWindow() { return firstWindow; }
+
+bool win32::isInfoWindow(HWND window) {
+    return window != nullptr && window != firstWindow && windowClassAtom != 0 &&
+           GetClassLongPtrW(window, GCW_ATOM) == windowClassAtom;
+}
+
+void win32::focusFirstControl(HWND infoWindow) {
+    if (!isInfoWindow(infoWindow) || GetFocus() != infoWindow) return;
+    for (HWND child = GetWindow(infoWindow, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+        if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED)) {
+            SetFocus(child);
+            return;
+        }
+    }
+}
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // Uses a copy of estrazia.exe the way the planting test needs: started from the
-// current directory, HELP opened and its text read, HELP closed, then END.
+// current directory, one START drawn (its numbers then go to screen readers),
+// HELP opened and its text read, HELP closed, then END.
 // Usage: help_driver.exe path\to\estrazia.exe   (status 0 when all went as usual)
 #include <windows.h>
 
@@ -31,6 +32,8 @@ int wmain(int argc, wchar_t** argv) {
     const std::vector<HWND> gadgets = e2e::childrenOf(main);
     if (gadgets.size() != e2e::kMainGadgetCount) return fail("the main window lacks gadgets");
 
+    // HELP waits in the queue until the draw is over.
+    e2e::press(gadgets[e2e::kStartButton]);
     e2e::press(gadgets[e2e::kHelpButton]);
     const HWND help = program.waitForWindow(L"Help");
     if (help == nullptr) return fail("HELP opened no window");

@@ -32,8 +32,9 @@ import pe  # noqa: E402
 
 WINE_DLLS = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows"
 COMPILER = "x86_64-w64-mingw32-gcc-posix"
-# What estrazia.exe loads, and what the common controls and the text area load in turn.
-DEFAULT_DLLS = "winmm,comctl32,uxtheme,msftedit,riched20,msacm32"
+# What estrazia.exe loads, and what the common controls, the text area and the
+# screen readers' live region (oleacc, through COM) load in turn.
+DEFAULT_DLLS = "winmm,comctl32,uxtheme,msftedit,riched20,msacm32,oleacc"
 
 STAND_IN = r"""
 #include <windows.h>
