@@ -63,6 +63,9 @@ for (const { opener, lines, gadgets: expected } of WINDOWS) {
             // On a desktop the lines stay as the program wrote them; a longer one would scroll.
             assert.equal(shown[0].whiteSpace, 'pre');
             if (opener === 'DONAZIONI') assert.equal(shown[1].text, 'Dona');
+            // The caret at the start: a screen reader reads the text from its first line.
+            assert.deepEqual(await page.locator(`${INFO} .text-area`).evaluate(
+                (area) => [area.selectionStart, area.selectionEnd]), [0, 0], 'caret');
             // The main window stays as it was, and keeps the page's title.
             assert.equal(await page.title(), MAIN_TITLE.trim());
             assertNear(assert, await frameBox(page, MAIN), [10, 5, 675, 280], 0.5, 'main frame');

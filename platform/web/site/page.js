@@ -199,8 +199,10 @@ const EstraziaPage = (() => {
         const field = elements[area];
         if (!field) return;
         // A carriage return is a line break, as in a desktop rich-text control.
+        // The caret stays where it was, at the start of a new area: the text is read from its first line.
+        const { selectionStart, selectionEnd } = field;
         field.value += addition.replace(/\r\n?/g, '\n');
-        field.setSelectionRange(field.value.length, field.value.length);
+        field.setSelectionRange(selectionStart, selectionEnd);
     }
 
     // Says whether the gadget is a label, whose texts a screen reader hears.
