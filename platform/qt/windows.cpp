@@ -6,6 +6,9 @@ namespace platform {
 Gadget createWindow(std::u16string_view title, Rect frame) {
     auto* window = new qt::TopWindow(qt::qtText(title), frame);
     window->show();
+    // A new window takes the keyboard, as on Windows; without a window
+    // manager nobody else would give it.
+    window->activateWindow();
     return qt::handle(window);
 }
 
