@@ -39,7 +39,7 @@ SENTENCE = re.compile(r"Numeri estratti: (-?\d+), (-?\d+), (-?\d+), (-?\d+), (-?
 # A draw of five cycles pauses 5 s; equal numbers can make START draw again,
 # up to eleven times, and a busy machine adds to each.
 DRAW_DEADLINE = 11 * 5 + 60
-STEP_DEADLINE = 60
+STEP_DEADLINE = 90
 RUN_DEADLINE = 420
 # Roles that take the keyboard focus as a Tab lands on them.
 FOCUS_STOPS = {"push button", "combo box", "text", "entry", "toggle button", "link", "check box"}
@@ -212,12 +212,16 @@ class Page:
         while self.root.get_role_name() not in ("document web", "document frame"):
             self.root = self.root.get_parent()
 
-    @staticmethod
-    def settle(said, focus):
+    def settle(self, said, focus):
         """Until the page has the keyboard and Orca presents it: while Orca
         thinks a page is loading it says nothing of the focus moving there.
         Firefox is said to have finished loading; in Chromium Orca starts by
-        presenting the first control, before it says so."""
+        presenting the first control, before it says so. Orca's WebKitGTK
+        support says neither, only the page's title."""
+        if self.engine == "webkit":
+            title = self.root.get_name()
+            said.wait_for(lambda u: title in u, "the page's title", STEP_DEADLINE)
+            return
         focus.wait_for_stop(0, "the page", roles={"document web", "document frame"})
         said.wait_for(lambda u: u.startswith("Finished loading") or u in ("Focus mode", "Browse mode"),
                       "the page to be presented", STEP_DEADLINE)
