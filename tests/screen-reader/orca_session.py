@@ -27,18 +27,14 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
-NAMESPACE_MARK = "ESTRAZIA_SCREEN_READER_NAMESPACE"
-
-
 class Timeout(AssertionError):
     pass
 
 
 def in_own_namespace():
     """Runs this script again as PID 1 of a fresh PID namespace, unless it is there."""
-    if os.environ.get(NAMESPACE_MARK) == str(os.getpid()) or os.getpid() == 1:
+    if os.getpid() == 1:
         return
-    os.environ[NAMESPACE_MARK] = "1"
     command = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", sys.executable, *sys.argv]
     if os.geteuid() != 0:
         command = ["sudo", "--preserve-env", *command]
