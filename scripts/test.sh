@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh core windows linux fuzz package web
+scripts/install-deps.sh core windows linux fuzz package web screen-reader
 
 echo "== unit tests, native, ASan + UBSan"
 make --no-print-directory unit
@@ -27,6 +27,10 @@ echo "== Linux build; Qt realisation tests offscreen, end-to-end tests in Xvfb"
 make --no-print-directory linux
 cmake --build build/linux --target estrazia qt_realisation_tests
 (cd build/linux && ctest -L linux --output-on-failure)
+
+echo "== screen reader: Orca with the Linux program, and with the page in Firefox ESR and Chromium"
+make --no-print-directory web-site
+tests/screen-reader/run.sh build/linux/estrazia build/web/site
 
 echo "== browser build; its tests in Chromium, Firefox ESR and WebKitGTK"
 scripts/test-web.sh

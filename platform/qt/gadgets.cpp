@@ -1,11 +1,14 @@
+#include "platform/qt/announcer.h"
 #include "platform/qt/handles.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -13,6 +16,9 @@ namespace {
 QRect qtRect(Rect rect) { return QRect(rect.x, rect.y, rect.width, rect.height); }
 
 QComboBox* dropDown(Gadget list) { return static_cast<QComboBox*>(qt::widget(list)); }
+
+// Text areas created since the event loop last waited, not yet seen.
+std::vector<QPointer<QTextEdit>> unseenAreas;
 
 }  // namespace
 
@@ -36,6 +42,9 @@ Gadget createDropDown(Rect rect, Gadget parent) {
     // the program are selected with the signal blocked.
     QObject::connect(box, &QComboBox::currentIndexChanged, box, [box](int index) {
         qt::post(Event{EventKind::GadgetAction, qt::handle(box), index});
+        // Qt 6.4 tells screen readers only that the box's name changed, which
+        // they leave unsaid: an entry chosen with the arrow keys would go unheard.
+        qt::announce(box->window(), box->itemText(index));
     });
     box->show();
     return qt::handle(box);
@@ -74,7 +83,14 @@ Gadget createTextArea(Rect rect, Gadget parent) {
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setGeometry(qtRect(rect));
     area->show();
+    unseenAreas.emplace_back(area);
     return qt::handle(area);
+}
+
+void qt::showTextFromTheTop() {
+    for (const QPointer<QTextEdit>& area : unseenAreas)
+        if (area) area->moveCursor(QTextCursor::Start);
+    unseenAreas.clear();
 }
 
 void appendText(Gadget area, std::u16string_view text) {
@@ -92,8 +108,10 @@ void appendText(Gadget area, std::u16string_view text) {
 void setText(Gadget gadget, std::u16string_view text) {
     QWidget* target = qt::widget(gadget);
     const QString value = qt::qtText(text);
-    if (auto* label = qobject_cast<QLabel*>(target))
+    if (auto* label = qobject_cast<QLabel*>(target)) {
         label->setText(value);
+        qt::labelSet(label, text);
+    }
     else if (auto* button = qobject_cast<QAbstractButton*>(target))
         button->setText(value);
     else if (target->isWindow())

@@ -21,4 +21,10 @@ inline QString qtText(std::u16string_view text) {
 // Appends to the queue that waitEvent() hands out, first in, first out.
 void post(Event event);
 
+// A window's text is read from the top: the caret that appending left at the
+// end of a new text area goes to the beginning before anyone sees the area.
+// The wait calls this as it begins, before the new window can take the
+// keyboard, so a screen reader hears the first line when the focus arrives.
+void showTextFromTheTop();
+
 }  // namespace platform::qt

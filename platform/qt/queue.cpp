@@ -1,3 +1,4 @@
+#include "platform/qt/announcer.h"
 #include "platform/qt/handles.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,9 @@ std::deque<Event> pending;
 void qt::post(Event event) { pending.push_back(event); }
 
 Event waitEvent() {
+    // Work that set labels has ended: screen readers hear their texts once.
+    qt::announcePending();
+    qt::showTextFromTheTop();
     // Qt's own wait sleeps until the window system or a timer has something;
     // the widgets' signals fill the queue while it runs.
     while (pending.empty())

@@ -3,6 +3,7 @@
 #include "platform/qt/handles.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QWindow>
 
@@ -10,17 +11,22 @@ namespace platform::qt {
 namespace {
 
 QPointer<QWidget> activated;
+int openWindows = 0;
 
 constexpr Qt::WindowFlags titleBarStyle = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 }  // namespace
 
-TopWindow::TopWindow(const QString& title, Rect frame) : QWidget(nullptr, titleBarStyle), frame_(frame) {
+TopWindow::TopWindow(const QString& title, Rect frame)
+    : QWidget(nullptr, titleBarStyle), frame_(frame), dialog_(openWindows > 0) {
+    ++openWindows;
     setWindowTitle(title);
     // Until a window manager says how wide its frame is, the client is the frame.
     fitFrame(QMargins());
 }
+
+TopWindow::~TopWindow() { --openWindows; }
 
 QWidget* TopWindow::lastActivated() { return activated; }
 
@@ -55,6 +61,16 @@ bool TopWindow::event(QEvent* event) {
 void TopWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     post(Event{EventKind::CloseRequest, handle(this), 0});
+}
+
+// Keys no gadget took arrive here; in the main window Escape does nothing, so
+// a stray one never ends the program.
+void TopWindow::keyPressEvent(QKeyEvent* event) {
+    if (dialog_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        post(Event{EventKind::CloseRequest, handle(this), 0});
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace platform::qt

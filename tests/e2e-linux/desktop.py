@@ -28,6 +28,8 @@ class Accessibility:
     join the accessibility bus.
     """
 
+    FOCUSED = 12  # AT-SPI's state number
+
     def __init__(self):
         session = os.environ["DBUS_SESSION_BUS_ADDRESS"]
         self._busctl("--address=" + session, "set-property", "org.a11y.Bus", "/org/a11y/bus",
@@ -72,6 +74,10 @@ class Accessibility:
             node["extents"] = tuple(self._call(dest, path, "org.a11y.atspi.Component", "GetExtents", "u", "0")[0])
         if role == "text":
             node["text"] = self._call(dest, path, "org.a11y.atspi.Text", "GetText", "ii", "0", "-1")[0]
+            node["caret"] = self._property(dest, path, "org.a11y.atspi.Text", "CaretOffset")
+        if role != "application":
+            node["focused"] = bool(self._call(dest, path, "org.a11y.atspi.Accessible", "GetState")[0][0]
+                                   & (1 << self.FOCUSED))
         return node
 
     def press(self, node):
@@ -86,6 +92,16 @@ class Accessibility:
 
 def gadgets(window, role):
     return [child for child in window["children"] if child["role"] == role]
+
+
+def descendants(node, role):
+    """Every object of that role at any depth below `node`."""
+    found = []
+    for child in node["children"]:
+        if child["role"] == role:
+            found.append(child)
+        found.extend(descendants(child, role))
+    return found
 
 
 # --- The program ------------------------------------------------------------

@@ -161,5 +161,49 @@ class InformationWindows(ProgramTest):
         self.assertEndsWithStatusZero(program)
 
 
+class KeyboardAlone(ProgramTest):
+    """Keys only, and no window manager to hand the keyboard from window to window."""
+
+    def keyboard_reaches(self, window):
+        deadline = time.monotonic() + 10
+        while desktop.xdotool("getwindowfocus") != [str(window)]:
+            self.assertLess(time.monotonic(), deadline, "the keyboard never reached window %s" % window)
+            time.sleep(0.05)
+
+    def test_choice_help_escape_and_end_by_keys_and_what_a_screen_reader_is_told(self):
+        program = self.launch()
+        self.keyboard_reaches(self.main)
+
+        # The cycle selector has the focus first; an arrow key chooses, and is said.
+        desktop.xdotool("key", "Down")
+        deadline = time.monotonic() + 10
+        while True:
+            [window] = accessibility.windows(program.pid)
+            said = [(n["name"], [c["role"] for c in bar["children"]])
+                    for bar in desktop.descendants(window, "status bar") for n in bar["children"]]
+            if said == [("10 Cicli", ["notification"])]:
+                break
+            self.assertLess(time.monotonic(), deadline, "the choice was not said: %r" % said)
+            time.sleep(0.05)
+        self.assertEqual(desktop.gadgets(window, "combo box")[0]["name"], "10 Cicli")
+
+        desktop.xdotool("key", "--delay", "50", "Tab", "Tab", "space")   # START, then HELP
+        help_window = self.info_window(program)
+        self.keyboard_reaches(help_window)
+        [_, shown] = accessibility.windows(program.pid)
+        [area] = desktop.gadgets(shown, "text")
+        self.assertEqual((area["focused"], area["caret"]), (True, 0), "not read from its first line")
+
+        desktop.xdotool("key", "Escape")
+        self.help_closed(program)
+        self.keyboard_reaches(self.main)
+        desktop.xdotool("key", "Escape")                                # the main window stays
+        self.assertStillRunning(program)
+        self.assertEqual(len(accessibility.windows(program.pid)), 1)
+
+        desktop.xdotool("key", "--delay", "50", "Tab", "Tab", "space")   # from HELP: DONAZIONI, END
+        self.assertEndsWithStatusZero(program)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
