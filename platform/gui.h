@@ -62,8 +62,8 @@ Gadget createButton(std::u16string_view caption, Rect rect, Gadget parent);
 // Multi-line rich-text area: sunken edge, no word wrap, scroll bars as
 // needed, editable.
 Gadget createTextArea(Rect rect, Gadget parent);
-// Adds text at the end; '\r' is a line break. The caret stays where it was, at
-// the start of a new area, so the text is read from its first line.
+// Adds text at the end; '\r' is a line break. By the time the program next
+// waits, a new area's caret is at its start, so the text is read from its first line.
 void appendText(Gadget area, std::u16string_view text);
 
 // Character height = points * vertical DPI / 72 (truncated); bold is weight 700.
