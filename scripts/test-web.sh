@@ -21,12 +21,4 @@ export ESTRAZIA_DONATION_SITE="$PWD/build/web-donation/site" ESTRAZIA_DONATION_U
 # What the build wrote is checked once; everything a browser shows, in every engine.
 node --test tests/web/site-build.test.mjs
 mapfile -t in_browsers < <(ls tests/web/*.test.mjs | grep -v '/site-build\.test\.mjs$')
-failed=()
-for engine in ${ESTRAZIA_ENGINES:-chromium firefox webkit}; do
-    echo "== browser tests in $engine"
-    ESTRAZIA_ENGINE=$engine scripts/with-xvfb.sh node --test "${in_browsers[@]}" || failed+=("$engine")
-done
-if [ ${#failed[@]} -gt 0 ]; then
-    echo "browser tests failed in: ${failed[*]}" >&2
-    exit 1
-fi
+scripts/test-web-engines.sh "${in_browsers[@]}"

@@ -7,6 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh core windows linux fuzz package web
+# A test that hangs fails instead: ctest stops any test without a deadline of its own after this long.
+ctest_deadline=600
 
 echo "== unit tests, native, ASan + UBSan"
 make --no-print-directory unit
@@ -20,13 +22,13 @@ make --no-print-directory windows
 # ending its server at the close never touches a program started by hand.
 export WINEPREFIX="$PWD/build/wineprefix-test"
 source scripts/wine-env.sh
-(cd build/windows && ../../scripts/with-xvfb.sh ctest --output-on-failure)
+(cd build/windows && ../../scripts/with-xvfb.sh ctest --output-on-failure --timeout "$ctest_deadline")
 wineserver -k 2>/dev/null || true
 
 echo "== Linux build; Qt realisation tests offscreen, end-to-end tests in Xvfb"
 make --no-print-directory linux
 cmake --build build/linux --target estrazia qt_realisation_tests
-(cd build/linux && ctest -L linux --output-on-failure)
+(cd build/linux && ctest -L linux --output-on-failure --timeout "$ctest_deadline")
 
 echo "== browser build; its tests in Chromium, Firefox ESR and WebKitGTK"
 scripts/test-web.sh
@@ -38,6 +40,6 @@ echo "== signed packages, with a throwaway certificate: verified, reproducible, 
 tests/packaging/signing_test.sh
 
 echo "== bad icon files beside both programs, in Xvfb (Windows under Wine)"
-scripts/with-xvfb.sh python3 tests/hardening/icon_files_test.py \
+timeout --kill-after=30 600 scripts/with-xvfb.sh python3 tests/hardening/icon_files_test.py \
     --windows build/windows/estrazia.exe --linux build/linux/estrazia
 wineserver -k 2>/dev/null || true
