@@ -23,7 +23,10 @@ test('Lighthouse (mobile): accessibility, best practices and SEO 100',
     const server = await serveFolder(site, { inject: [] });
     try {
         const report = await lighthouse(server.url, join(folder, 'report.json'), Object.keys(REQUIRED));
-        assert.deepEqual(aboutThePage(report.runWarnings), [], 'Lighthouse warned about the page');
+        const aboutPage = aboutThePage(report.runWarnings);
+        for (const warning of report.runWarnings.filter((text) => !aboutPage.includes(text)))
+            t.diagnostic(`about the host, not the page: ${warning}`);
+        assert.deepEqual(aboutPage, [], 'Lighthouse warned about the page');
         const scores = Object.fromEntries(Object.keys(REQUIRED).map((id) => [id, Math.round(report.categories[id].score * 100)]));
         const line = Object.entries(scores).map(([id, score]) => `${id} ${score}`).join(', ');
         t.diagnostic(`Lighthouse ${report.lighthouseVersion}: ${line}`);

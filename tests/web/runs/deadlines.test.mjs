@@ -14,8 +14,10 @@ const ENGINES = 'chromium firefox';
 
 async function runEngines(files, env) {
     const started = Date.now();
+    // A run of its own, not one nested in this file's: node's test runner marks its files' processes.
+    const { NODE_TEST_CONTEXT, ...outside } = process.env;
     const child = spawn('scripts/test-web-engines.sh', files.map((name) => `tests/web/${name}`), {
-        cwd: ROOT, env: { ...process.env, ESTRAZIA_ENGINES: ENGINES, ...env }, stdio: ['ignore', 'pipe', 'pipe'],
+        cwd: ROOT, env: { ...outside, ESTRAZIA_ENGINES: ENGINES, ...env }, stdio: ['ignore', 'pipe', 'pipe'],
     });
     let output = '';
     child.stdout.on('data', (chunk) => { output += chunk; });
