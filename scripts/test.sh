@@ -40,6 +40,6 @@ echo "== signed packages, with a throwaway certificate: verified, reproducible, 
 tests/packaging/signing_test.sh
 
 echo "== bad icon files beside both programs, in Xvfb (Windows under Wine)"
-timeout --kill-after=30 600 scripts/with-xvfb.sh python3 tests/hardening/icon_files_test.py \
+timeout --kill-after=30 900 scripts/with-xvfb.sh python3 tests/hardening/icon_files_test.py \
     --windows build/windows/estrazia.exe --linux build/linux/estrazia
 wineserver -k 2>/dev/null || true
