@@ -42,7 +42,7 @@ unit:
 	scripts/install-deps.sh core
 	cmake -S . -B build/unit $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DESTRAZIA_SANITIZE=ON $(PROFILE_ARGS)
 	cmake --build build/unit
-	cd build/unit && ctest --output-on-failure
+	cd build/unit && ctest --output-on-failure --timeout 600
 
 # The text rule and Rnd under libFuzzer (clang, ASan, UBSan) for 20 s.
 fuzz:

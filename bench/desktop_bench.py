@@ -357,6 +357,15 @@ def main():
         + ["%.1f KB gzipped, all a first visit transfers" % (w["gzippedBytes"] / 1000) for w in webs]
         + ["-; page < 100 KB"])
     web_blank = ["-"] * len(webs)
+
+    def web_lighthouse(w):
+        found = w.get("lighthouse")
+        if not found:
+            return "-"
+        host = "; host warned slow" if any("slower CPU" in text for text in found["warnings"]) else ""
+        return "%d (host benchmark index %.0f%s)" % (found["score"], found["benchmarkIndex"], host)
+    rows.append(["Lighthouse mobile performance score"] + ["-"] * len(names)
+                + [web_lighthouse(w) for w in webs] + [">= 95"])
     rows.append(["getnumber per call", "-", "%.0f ns" % gen["getnumber"]] + web_blank + ["-"])
     rows.append(["Rnd per call: / getnumber", "-", "%.1f (%.0f ns)" % (gen["Rnd"] / gen["getnumber"], gen["Rnd"])]
                 + web_blank + ["-"])

@@ -3,13 +3,16 @@
 // desktop_bench.py's table: the draw's pacing (measured / pauses, the desktop
 // rows' measure), the bytes a first visit transfers, gzipped, the time from
 // navigation until the five number labels are on screen, and, in Chromium, the
-// page's own processor time while idle.
+// page's own processor time while idle and Lighthouse's mobile performance
+// score, which scales with the host's processor.
 // Usage: node bench/web_bench.mjs SITE_DIR [--pacing-runs N] [--startup-runs N] [--idle-seconds S]
 import { gzipSync } from 'node:zlib';
-import { readFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { ENGINE, can, launch } from '../tests/web/engines.mjs';
 import { serveSite } from '../tests/web/server.mjs';
+import { lighthouse } from '../tests/web/lighthouse.mjs';
 const PAUSES_PER_CYCLE_MS = 100 + 150 + 200 + 250 + 300;
 
 // Inside the page: when each number label changed, and when the program ended.
@@ -88,6 +91,25 @@ async function idleTaskMs(engine, address, seconds) {
     return spent;
 }
 
+// Lighthouse's mobile performance score of the site served as published, with
+// the host's benchmark index it scales by and its warnings about the host.
+async function lighthousePerformance(site) {
+    const server = await serveSite(site);
+    const folder = await mkdtemp(join(tmpdir(), 'estrazia-bench-lighthouse-'));
+    try {
+        // A higher priority where the system allows, so that other work on the machine counts less.
+        const report = await lighthouse(server.url, join(folder, 'report.json'), ['performance'], { nice: -10 });
+        return {
+            score: Math.round(report.categories.performance.score * 100),
+            benchmarkIndex: report.environment.benchmarkIndex,
+            warnings: report.runWarnings,
+        };
+    } finally {
+        await server.stop();
+        await rm(folder, { recursive: true, force: true });
+    }
+}
+
 // The files the page itself asked for until it had loaded, gzipped.
 async function firstVisitBytes(site, paths) {
     let total = 0;
@@ -137,9 +159,10 @@ async function main() {
         }
         const idleSeconds = option('--idle-seconds', 10);
         const idle = can.devtools ? await idleTaskMs(engine, address, idleSeconds) : null;
+        const performance = can.devtools ? await lighthousePerformance(site) : null;
         console.log(JSON.stringify({
             engine: ENGINE, version, pacing, endMs: ending, shownMs: median(shown), gzippedBytes: transferred,
-            idleTaskMs: idle?.task ?? null, idleScriptMs: idle?.script ?? null, idleSeconds,
+            idleTaskMs: idle?.task ?? null, idleScriptMs: idle?.script ?? null, idleSeconds, lighthouse: performance,
         }));
     } finally {
         await engine.close();

@@ -18,15 +18,8 @@ npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
 export ESTRAZIA_SITE="$PWD/build/web/site" ESTRAZIA_WASM_TESTS="$PWD/build/web/wasm-tests"
 export ESTRAZIA_DONATION_SITE="$PWD/build/web-donation/site" ESTRAZIA_DONATION_URL="$donation_url"
 
-# What the build wrote is checked once; everything a browser shows, in every engine.
-node --test tests/web/site-build.test.mjs
+# What the build wrote, and that a failing browser test never hangs, are checked once;
+# everything a browser shows, in every engine.
+node --test tests/web/site-build.test.mjs tests/web/runs/deadlines.test.mjs
 mapfile -t in_browsers < <(ls tests/web/*.test.mjs | grep -v '/site-build\.test\.mjs$')
-failed=()
-for engine in ${ESTRAZIA_ENGINES:-chromium firefox webkit}; do
-    echo "== browser tests in $engine"
-    ESTRAZIA_ENGINE=$engine scripts/with-xvfb.sh node --test "${in_browsers[@]}" || failed+=("$engine")
-done
-if [ ${#failed[@]} -gt 0 ]; then
-    echo "browser tests failed in: ${failed[*]}" >&2
-    exit 1
-fi
+scripts/test-web-engines.sh "${in_browsers[@]}"

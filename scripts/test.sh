@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit tests natively (sanitized), the
 # same unit tests and the end-to-end tests of the .exe under Wine in Xvfb, then
-# the Qt realisation's tests and the Linux program's end-to-end tests, then the
-# browser build in Chromium, Firefox ESR and WebKitGTK, one after another.
+# the Qt realisation's tests and the Linux program's end-to-end tests, then a
+# real screen reader (Orca) with the Linux program and the page, then the
+# browser build in Chromium, Firefox ESR and WebKitGTK, one after another, then
+# the packages (with a publisher profile), signed and unsigned.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh core windows linux fuzz package web screen-reader
+# A test that hangs fails instead: ctest stops any test without a deadline of its own after this long.
+ctest_deadline=600
 
 echo "== unit tests, native, ASan + UBSan"
 make --no-print-directory unit
@@ -20,13 +24,13 @@ make --no-print-directory windows
 # ending its server at the close never touches a program started by hand.
 export WINEPREFIX="$PWD/build/wineprefix-test"
 source scripts/wine-env.sh
-(cd build/windows && ../../scripts/with-xvfb.sh ctest --output-on-failure)
+(cd build/windows && ../../scripts/with-xvfb.sh ctest --output-on-failure --timeout "$ctest_deadline")
 wineserver -k 2>/dev/null || true
 
 echo "== Linux build; Qt realisation tests offscreen, end-to-end tests in Xvfb"
 make --no-print-directory linux
 cmake --build build/linux --target estrazia qt_realisation_tests
-(cd build/linux && ctest -L linux --output-on-failure)
+(cd build/linux && ctest -L linux --output-on-failure --timeout "$ctest_deadline")
 
 echo "== screen reader: Orca with the Linux program, and with the page in Firefox ESR and Chromium"
 make --no-print-directory web-site
@@ -45,6 +49,6 @@ echo "== signed packages, with a throwaway certificate: verified, reproducible, 
 tests/packaging/signing_test.sh
 
 echo "== bad icon files beside both programs, in Xvfb (Windows under Wine)"
-scripts/with-xvfb.sh python3 tests/hardening/icon_files_test.py \
+timeout --kill-after=30 900 scripts/with-xvfb.sh python3 tests/hardening/icon_files_test.py \
     --windows build/windows/estrazia.exe --linux build/linux/estrazia
 wineserver -k 2>/dev/null || true

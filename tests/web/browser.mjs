@@ -4,6 +4,7 @@ import { fileURLToPath } from 'node:url';
 import { resolve } from 'node:path';
 import { ENGINE, launch } from './engines.mjs';
 import { serveSite } from './server.mjs';
+import './deadline.mjs';
 
 export { ENGINE };
 const ROOT = resolve(fileURLToPath(new URL('../..', import.meta.url)));
@@ -94,8 +95,13 @@ export async function start(root = SITE, { inject = [] } = {}) {
 // A fresh page showing the program, ready once its main window's buttons stand.
 export async function openProgram(engine, url, options = {}) {
     const page = await engine.open(options);
-    await page.goto(url);
-    await page.locator(`${MAIN} .client button.button`).nth(3).waitFor();
+    try {
+        await page.goto(url);
+        await page.locator(`${MAIN} .client button.button`).nth(3).waitFor();
+    } catch (error) {
+        await page.close().catch(() => {});
+        throw error;
+    }
     return {
         page,
         traces: () => traces(page),

@@ -44,25 +44,105 @@ export function devtoolsOnly(why) {
     return can.devtools ? {} : { skip: `needs Chromium's DevTools protocol: ${why}` };
 }
 
+// How long an engine may take to start, to open a page or to close, with room for a busy machine.
+// A WebDriver command includes a navigation, which WebKitGTK lets run up to its own 300 s.
+export const DEADLINES = { launch: 90000, open: 60000, close: 30000, command: 320000 };
+
+// The promise's outcome, or a failure naming what was awaited once `ms` have passed.
+export function within(ms, what, promise) {
+    let timer;
+    const late = new Promise((_, fail) => {
+        timer = setTimeout(() => fail(new Error(`waited ${ms / 1000} s for ${what}`)), ms);
+    });
+    return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+// What this process still waits for and still has open, for the message of a deadline passed.
+const waits = new Set();
+const running = new Set();
+export function pending() {
+    return { waits: [...waits].map((entry) => entry.what), open: [...running].map((engine) => engine.describeOpen()) };
+}
+
+// Marks `what` as awaited until the promise settles.
+export async function awaiting(what, promise) {
+    const entry = { what };
+    waits.add(entry);
+    try {
+        return await promise;
+    } finally {
+        waits.delete(entry);
+    }
+}
+
+// Ends every engine still running, each within its deadline: what a test left open ends with the file.
+export async function closeAll() {
+    await Promise.all([...running].map((engine) => engine.close().catch(() => {})));
+}
+
+// A stand-in for an engine that refuses a command, so that the tests' clean-up and
+// deadlines can be shown to hold: ESTRAZIA_ENGINE_FAULT=open makes every open() fail
+// after the page was made; =open-stall makes it never answer.
+const FAULT = process.env.ESTRAZIA_ENGINE_FAULT || '';
+if (!['', 'open', 'open-stall'].includes(FAULT)) throw new Error(`unknown ESTRAZIA_ENGINE_FAULT "${FAULT}"`);
+async function refuseIfAsked() {
+    if (FAULT === 'open') throw new Error('the engine refused to open a page (ESTRAZIA_ENGINE_FAULT=open)');
+    if (FAULT === 'open-stall') await new Promise(() => {});
+}
+
 // Starts this run's engine; `profile` keeps its data in a folder of its own, as a user's browser does.
+// Every page it opens and the engine itself close within their deadlines, even after a refusal.
 export async function launch({ profile = false, name = ENGINE } = {}) {
     const launcher = { chromium: launchChromium, firefox: launchFirefox, webkit: launchWebKit }[name];
     const folder = profile ? await mkdtemp(join(tmpdir(), `estrazia-${name}-profile-`)) : null;
-    const engine = await launcher(folder);
-    return {
+    let engine;
+    try {
+        engine = await within(DEADLINES.launch, `${name} to start`, launcher(folder));
+    } catch (error) {
+        if (folder) await rm(folder, { recursive: true, force: true });
+        throw error;
+    }
+    const pages = new Set();
+    let closing = null;
+    const handle = {
         ...engine,
-        async close() {
-            await engine.close();
-            if (folder) await rm(folder, { recursive: true, force: true });
+        async open(options = {}) {
+            const page = await awaiting(`${name} to open a page`,
+                within(DEADLINES.open, `${name} to open a page`, engine.open(options)));
+            pages.add(page);
+            const close = page.close.bind(page);
+            page.close = () => {
+                pages.delete(page);
+                return within(DEADLINES.close, `${name} to close a page`, close());
+            };
+            return page;
+        },
+        describeOpen: () => `${name} with ${pages.size} page(s) open`,
+        close() {
+            closing ??= (async () => {
+                try {
+                    await within(DEADLINES.close, `${name} to close`, engine.close());
+                } catch (error) {
+                    // A browser that will not close is ended, so that it keeps no test waiting.
+                    engine.kill();
+                    throw error;
+                } finally {
+                    running.delete(handle);
+                    if (folder) await rm(folder, { recursive: true, force: true });
+                }
+            })();
+            return closing;
         },
     };
+    running.add(handle);
+    return handle;
 }
 
 // ---- Chromium and Firefox, through puppeteer-core
 
 async function launchChromium(profile) {
     const browser = await puppeteer.launch({
-        browser: 'chrome', executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS,
+        browser: 'chrome', executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS, timeout: DEADLINES.launch,
         userDataDir: profile ?? undefined, acceptInsecureCerts: true, defaultViewport: null,
     });
     return puppeteerEngine('chromium', browser, Boolean(profile));
@@ -70,7 +150,7 @@ async function launchChromium(profile) {
 
 async function launchFirefox(profile) {
     const browser = await puppeteer.launch({
-        browser: 'firefox', executablePath: FIREFOX, headless: true, userDataDir: profile ?? undefined,
+        browser: 'firefox', executablePath: FIREFOX, headless: true, timeout: DEADLINES.launch, userDataDir: profile ?? undefined,
         acceptInsecureCerts: true, defaultViewport: null,
         // No background traffic: this machine reaches no other host.
         extraPrefsFirefox: {
@@ -89,11 +169,20 @@ function puppeteerEngine(name, browser, persistent) {
         async open({ width = 1280, height = 800, phone = false, scale = 2 } = {}) {
             // A profile's pages share its storage; otherwise each page gets a context of its own.
             const context = persistent ? browser.defaultBrowserContext() : await browser.createBrowserContext();
-            const page = await context.newPage();
-            await page.setViewport({ width, height, ...(phone ? { isMobile: true, hasTouch: true, deviceScaleFactor: scale } : {}) });
-            return new Page(puppeteerSession(page, context, persistent));
+            let page;
+            try {
+                page = await context.newPage();
+                await refuseIfAsked();
+                await page.setViewport({ width, height, ...(phone ? { isMobile: true, hasTouch: true, deviceScaleFactor: scale } : {}) });
+                return new Page(puppeteerSession(page, context, persistent));
+            } catch (error) {
+                // What a refused open() made is closed here: nobody else holds it.
+                await (persistent ? page?.close() : context.close())?.catch(() => {});
+                throw error;
+            }
         },
         close: () => browser.close(),
+        kill: () => browser.process()?.kill('SIGKILL'),
     };
 }
 
@@ -104,7 +193,7 @@ function puppeteerSession(page, context, persistent) {
         return found;
     };
     return {
-        goto: (url) => page.goto(url, { waitUntil: 'load' }),
+        goto: (url) => page.goto(url, { waitUntil: 'load', timeout: DEADLINES.open }),
         evaluate: (expression) => page.evaluate(expression),
         click: async (expression) => (await handle(expression)).click(),
         tap: async (expression) => (await handle(expression)).tap(),
@@ -117,7 +206,7 @@ function puppeteerSession(page, context, persistent) {
             const popup = await target.page();
             // Loaded once its document is complete at an address of its own (it starts as about:blank).
             await poll(() => popup.evaluate('document.readyState === "complete" && location.href !== "about:blank"')
-                .catch(() => false), 'the new window never loaded');
+                .catch(() => false), 'the new window to load');
             return {
                 url: () => popup.url(),
                 evaluate: (expression) => popup.evaluate(expression),
@@ -152,10 +241,18 @@ async function launchWebKit(profile) {
     const ended = once(driver, 'exit');
     const base = `http://127.0.0.1:${port}`;
     const call = async (method, path, body) => {
-        const response = await fetch(base + path, {
-            method, headers: { 'content-type': 'application/json' }, body: body && JSON.stringify(body),
-        });
-        const { value } = await response.json();
+        let response;
+        let value;
+        try {
+            response = await fetch(base + path, {
+                method, headers: { 'content-type': 'application/json' }, body: body && JSON.stringify(body),
+                signal: AbortSignal.timeout(DEADLINES.command),
+            });
+            ({ value } = await response.json());
+        } catch (error) {
+            if (error.name !== 'TimeoutError') throw error;
+            throw new Error(`waited ${DEADLINES.command / 1000} s for WebDriver to answer ${method} ${path}`);
+        }
         if (!response.ok) throw new Error(`WebDriver ${method} ${path}: ${value.error}: ${value.message}`);
         return value;
     };
@@ -192,14 +289,21 @@ async function launchWebKit(profile) {
         async open(options = {}) {
             const session = await newSession();
             const page = new Page(webkitSession(call, session.id, options, () => sessions.delete(session.id)));
-            await page.resize();
-            return page;
+            try {
+                await refuseIfAsked();
+                await page.resize();
+                return page;
+            } catch (error) {
+                await page.close();
+                throw error;
+            }
         },
         async close() {
             for (const id of sessions) await call('DELETE', `/session/${id}`).catch(() => {});
             driver.kill();
             await ended;
         },
+        kill: () => driver.kill('SIGKILL'),
     };
 }
 
@@ -232,7 +336,7 @@ function webkitSession(call, id, { width = 1280, height = 800 }, forget) {
             harness.search = new URLSearchParams({ src: url, width, height }).toString();
             await call('POST', at('/url'), { url: harness.href });
             await enterFrame();
-            await poll(async () => (await run('document.readyState')) === 'complete', 'the framed page never loaded');
+            await poll(async () => (await run('document.readyState')) === 'complete', 'the framed page to load');
         },
         evaluate: run,
         click: async (expression) => call('POST', at(`/element/${await element(expression)}/click`), {}),
@@ -255,7 +359,7 @@ function webkitSession(call, id, { width = 1280, height = 800 }, forget) {
             const mine = await call('GET', at('/window'));
             await action();
             const handle = await poll(async () => (await call('GET', at('/window/handles'))).find((name) => !before.has(name)),
-                'no window opened');
+                'a new window to open');
             const inPopup = async (work) => {
                 await call('POST', at('/window'), { handle });
                 try {
@@ -303,14 +407,16 @@ const onFirst = (steps, fn, arg) =>
     `(${findAll})(${JSON.stringify(steps)}).slice(0, 1).map((element) => (${fn})(element, ${JSON.stringify(arg ?? null)}))[0]`;
 const sleep = (ms) => new Promise((wait) => setTimeout(wait, ms));
 
-// Asks check() every 50 ms until it gives a value, which it returns; fails with `failure` after about 10 s.
-async function poll(check, failure) {
-    for (let tries = 0; ; ++tries) {
-        const value = await check();
-        if (value) return value;
-        if (tries > 200) throw new Error(failure);
-        await sleep(50);
-    }
+// Asks check() every 50 ms until it gives a value, which it returns; fails after about 10 s, naming `what`.
+function poll(check, what) {
+    return awaiting(what, (async () => {
+        for (let tries = 0; ; ++tries) {
+            const value = await check();
+            if (value) return value;
+            if (tries > 200) throw new Error(`waited about 10 s for ${what}`);
+            await sleep(50);
+        }
+    })());
 }
 
 class Page {
@@ -333,10 +439,10 @@ class Page {
     cdp() { return this.session.cdp(); }
     close() { return this.session.close(); }
 
+    // Over once a new document has loaded: the old one, marked, may stand complete a while after the call.
     async reload() {
-        await this.session.evaluate('void location.reload()');
-        await sleep(100);
-        await this.waitForFunction(() => document.readyState === 'complete');
+        await this.session.evaluate('void (window.__beforeReload = true, location.reload())');
+        await this.waitForFunction(() => window.__beforeReload === undefined && document.readyState === 'complete');
     }
 
     press(key) { return this.session.press(key); }
@@ -354,7 +460,11 @@ class Page {
         if (!chosen) throw new Error(`no entry "${label}" in ${selector}`);
     }
 
-    async waitForFunction(fn, arg, { timeout = 30000 } = {}) {
+    waitForFunction(fn, arg, { timeout = 30000 } = {}) {
+        return awaiting(`${String(fn).slice(0, 120)} in the page`, this.pollFunction(fn, arg, timeout));
+    }
+
+    async pollFunction(fn, arg, timeout) {
         const deadline = Date.now() + timeout;
         for (;;) {
             const value = await this.evaluate(fn, arg).catch((error) => {
@@ -412,7 +522,11 @@ class Locator {
     }
 
     // attached (the default), visible or detached; polls the page.
-    async waitFor({ state = 'attached', timeout = 30000 } = {}) {
+    waitFor({ state = 'attached', timeout = 30000 } = {}) {
+        return awaiting(`${JSON.stringify(this.steps)} to be ${state}`, this.pollState(state, timeout));
+    }
+
+    async pollState(state, timeout) {
         const deadline = Date.now() + timeout;
         for (;;) {
             const seen = await this.page.session.evaluate(`((elements) => ({ count: elements.length,

@@ -145,8 +145,9 @@ test('while Help is open the main window acts on nothing; a choice is shown but 
 test('Dona opens the donation address in a new tab, without opener or referrer, and closes its window', async () => {
     const donation = await serveDonationPage(DONATION_TEST_ADDRESS);
     const donationSite = await serveRecorded(DONATION_TEST_SITE);
-    const program = await openProgram(site.engine, donationSite.url);
+    let program;
     try {
+        program = await openProgram(site.engine, donationSite.url);
         const { page } = program;
         await openInfo(program, 'DONAZIONI');
         const popup = await page.popup(() => page.click(`${INFO} .client button.button:text-is("Dona")`));
@@ -164,7 +165,7 @@ test('Dona opens the donation address in a new tab, without opener or referrer, 
         assert.deepEqual(await program.traces(), ['Button Button3 was pressed', 'Button Button1 was pressed']);
         await endsOnEnd(program);
     } finally {
-        await program.close();
+        await program?.close();
         await donationSite.stop();
         await donation.stop();
     }

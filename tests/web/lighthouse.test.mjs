@@ -1,32 +1,19 @@
 // Lighthouse, pinned, with its default mobile settings against the built site
-// on 127.0.0.1: accessibility, best practices and SEO all 100, performance 95
-// or more. One run; on a shortfall it names the audits to fix.
+// on 127.0.0.1: accessibility, best practices and SEO all 100, and no warning
+// about the page. One run; on a shortfall it names the audits to fix. The
+// performance score measures the host's processor as much as the page, so it
+// is a figure of `make bench`.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, readFile, rm } from 'node:fs/promises';
-import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { copySite, run, serveFolder, temporaryFolder } from './webapp.mjs';
-import { CHROMIUM, CHROMIUM_ARGS, devtoolsOnly } from './engines.mjs';
+import { mkdir, rm } from 'node:fs/promises';
+import { join } from 'node:path';
+import { copySite, serveFolder, temporaryFolder } from './webapp.mjs';
+import { devtoolsOnly } from './engines.mjs';
+import { aboutThePage, lighthouse } from './lighthouse.mjs';
 
-const CLI = resolve(fileURLToPath(new URL('.', import.meta.url)), 'node_modules/lighthouse/cli/index.js');
-const REQUIRED = { performance: 95, accessibility: 100, 'best-practices': 100, seo: 100 };
+const REQUIRED = { accessibility: 100, 'best-practices': 100, seo: 100 };
 
-// Lighthouse's mobile figures scale what it measures of the page's own work,
-// so other load on a small machine would count against the page: the run
-// gets a higher priority where the system allows it, and runs as is elsewhere.
-async function lighthouse(url, output) {
-    const command = [process.execPath, CLI, url,
-        `--only-categories=${Object.keys(REQUIRED).join(',')}`,
-        '--output=json', `--output-path=${output}`, '--quiet', '--disable-full-page-screenshot',
-        `--chrome-flags=--headless=new ${CHROMIUM_ARGS.join(' ')}`];
-    const options = { env: { ...process.env, CHROME_PATH: CHROMIUM }, maxBuffer: 1 << 24 };
-    // nice runs the command even where it may not raise the priority.
-    await run('nice', ['-n', '-10', ...command], options);
-    return JSON.parse(await readFile(output, 'utf8'));
-}
-
-test('Lighthouse (mobile): accessibility, best practices and SEO 100, performance at least 95',
+test('Lighthouse (mobile): accessibility, best practices and SEO 100',
     devtoolsOnly('Lighthouse audits through Chromium alone'), async (t) => {
     const folder = await temporaryFolder('lighthouse');
     const site = join(folder, 'site');
@@ -35,8 +22,11 @@ test('Lighthouse (mobile): accessibility, best practices and SEO 100, performanc
     // Served exactly as published: nothing added for the tests.
     const server = await serveFolder(site, { inject: [] });
     try {
-        const report = await lighthouse(server.url, join(folder, 'report.json'));
-        assert.deepEqual(report.runWarnings, [], 'Lighthouse ran without warnings');
+        const report = await lighthouse(server.url, join(folder, 'report.json'), Object.keys(REQUIRED));
+        const aboutPage = aboutThePage(report.runWarnings);
+        for (const warning of report.runWarnings.filter((text) => !aboutPage.includes(text)))
+            t.diagnostic(`about the host, not the page: ${warning}`);
+        assert.deepEqual(aboutPage, [], 'Lighthouse warned about the page');
         const scores = Object.fromEntries(Object.keys(REQUIRED).map((id) => [id, Math.round(report.categories[id].score * 100)]));
         const line = Object.entries(scores).map(([id, score]) => `${id} ${score}`).join(', ');
         t.diagnostic(`Lighthouse ${report.lighthouseVersion}: ${line}`);

@@ -14,6 +14,20 @@ import { promisify } from 'node:util';
 
 export const TEST_PREFIX = '/__test__/';
 
+// Every server still listening, by what it serves, so that a deadline can name and end them.
+const listening = new Map();
+export const serversOpen = () => [...listening.values()].map(({ what }) => what);
+export const stopAllServers = () => Promise.all([...listening.keys()].map((stop) => stop()));
+function track(what, server) {
+    const stop = () => new Promise((done) => {
+        listening.delete(stop);
+        server.closeAllConnections();
+        server.close(() => done());
+    });
+    listening.set(stop, { what });
+    return stop;
+}
+
 const FRAME_PAGE = `<!doctype html><html lang="it"><meta charset="utf-8"><title>cornice</title>
 <style>html, body { margin: 0; } iframe { border: 0; display: block; }</style>
 <iframe title="Estrazia"></iframe>
@@ -47,16 +61,14 @@ export async function serveSite(root, { inject = [] } = {}) {
         }
         return serveFile(root, request, response);
     });
+    const url = `http://127.0.0.1:${server.address().port}/`;
     return {
         server,
-        url: `http://127.0.0.1:${server.address().port}/`,
+        url,
         origin: `http://127.0.0.1:${server.address().port}`,
         requests,
         // Closes even the connections kept alive, as a network that went away would.
-        stop: () => new Promise((done) => {
-            server.closeAllConnections();
-            server.close(() => done());
-        }),
+        stop: track(`the site server at ${url}`, server),
     };
 }
 
@@ -81,13 +93,7 @@ export async function serveDonationPage(address) {
         });
         server.listen(Number(port), '127.0.0.1');
         await once(server, 'listening');
-        return {
-            requests,
-            stop: () => new Promise((done) => {
-                server.closeAllConnections();
-                server.close(() => done());
-            }),
-        };
+        return { requests, stop: track(`the donation page at ${address}`, server) };
     } finally {
         await rm(folder, { recursive: true, force: true });
     }

@@ -61,7 +61,10 @@ export function serveFolder(folder, { inject = [errorRecorder] } = {}) {
 // This run's engine with a fresh profile of its own; close() ends it and removes the profile.
 export async function openBrowser({ width = 1280, height = 800 } = {}) {
     const engine = await launch({ profile: true });
-    const page = await engine.open({ width, height });
+    const page = await engine.open({ width, height }).catch(async (error) => {
+        await engine.close().catch(() => {});
+        throw error;
+    });
     return {
         engine,
         page,

@@ -1,0 +1,70 @@
+// A failing browser test fails, it never hangs: with an engine that refuses to
+// open a page (a stand-in switched on by ESTRAZIA_ENGINE_FAULT), every test
+// file closes what it opened and ends, a file or an engine's run that stalls
+// is stopped at its deadline with a message naming what it waited for, and the
+// run goes on to the next engine.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { fileURLToPath } from 'node:url';
+
+const ROOT = fileURLToPath(new URL('../../..', import.meta.url));
+const ENGINES = 'chromium firefox';
+
+async function runEngines(files, env) {
+    const started = Date.now();
+    // A run of its own, not one nested in this file's: node's test runner marks its files' processes.
+    const { NODE_TEST_CONTEXT, ...outside } = process.env;
+    const child = spawn('scripts/test-web-engines.sh', files.map((name) => `tests/web/${name}`), {
+        cwd: ROOT, env: { ...outside, ESTRAZIA_ENGINES: ENGINES, ...env }, stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let output = '';
+    child.stdout.on('data', (chunk) => { output += chunk; });
+    child.stderr.on('data', (chunk) => { output += chunk; });
+    const [status] = await once(child, 'exit');
+    return { status, output, seconds: (Date.now() - started) / 1000 };
+}
+
+const CASES = [
+    {
+        name: 'a refused open() fails every test at once, and each file ends without a deadline',
+        files: ['info-windows.test.mjs', 'install.test.mjs'],
+        env: { ESTRAZIA_ENGINE_FAULT: 'open', ESTRAZIA_ENGINE_DEADLINE_S: '240' },
+        expect: [/the engine refused to open a page/],
+        never: [/passed (its|their) deadline/],
+        within: 480,
+    },
+    {
+        name: 'an open() that never answers stops the test file at its deadline, naming the wait',
+        files: ['end.test.mjs'],
+        env: { ESTRAZIA_ENGINE_FAULT: 'open-stall', ESTRAZIA_FILE_DEADLINE_S: '20', ESTRAZIA_ENGINE_DEADLINE_S: '240' },
+        expect: [/end\.test\.mjs passed its deadline of 20 s; still waiting for: chromium to open a page/,
+            /end\.test\.mjs passed its deadline of 20 s; still waiting for: firefox to open a page/],
+        never: [/passed their deadline/],
+        within: 2 * (20 + 60),
+    },
+    {
+        name: "a stalled engine's run is stopped at its deadline",
+        files: ['end.test.mjs'],
+        env: { ESTRAZIA_ENGINE_FAULT: 'open-stall', ESTRAZIA_ENGINE_DEADLINE_S: '20' },
+        expect: [/browser tests in chromium passed their deadline of 20 s/,
+            /browser tests in firefox passed their deadline of 20 s/],
+        never: [],
+        within: 2 * (20 + 30 + 15),
+    },
+];
+
+for (const { name, files, env, expect, never, within } of CASES) {
+    test(name, { timeout: 2 * within * 1000 }, async (t) => {
+        const { status, output, seconds } = await runEngines(files, env);
+        t.diagnostic(`ended after ${seconds.toFixed(0)} s with status ${status}`);
+        assert.equal(status, 1, output);
+        // Both engines ran, the second after the first failed.
+        assert.match(output, /== browser tests in chromium[\s\S]*== browser tests in firefox/);
+        assert.match(output, new RegExp(`browser tests failed in: ${ENGINES}\\n`));
+        for (const pattern of expect) assert.match(output, pattern);
+        for (const pattern of never) assert.doesNotMatch(output, pattern);
+        assert.ok(seconds < within, `the run took ${seconds.toFixed(0)} s, more than ${within} s`);
+    });
+}
