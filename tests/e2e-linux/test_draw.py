@@ -118,8 +118,10 @@ class InputKeptInOrder(DuringADraw):
         [main] = accessibility.windows(self.program.pid)
         [selector] = desktop.gadgets(main, "combo box")
         self.assertEqual(selector["name"], "5 Cicli")
-        self.assertEqual(self.window_events(0.2), [], "a window was made or changed during the draw")
+        heard = self.window_events(0.2)
+        # Past the draw's pauses what was heard may come after it: a slow check says so, not that input leaked.
         self.assertDrawStillRunning(pressed)
+        self.assertEqual(heard, [], "a window was made or changed during the draw")
 
     def assertHelpOpenedAfterTheList(self, heard):
         """The list opened and closed again first, then the help window was made at its place and shown."""
