@@ -26,7 +26,7 @@ unmount_all() {
 trap unmount_all EXIT
 bind() { mkdir -p "$root$1"; mount --bind "$1" "$root$1"; mounted+=("$root$1"); }
 
-if [ -d "$root" ]; then umount -lR "$root"/{proc,sys,dev} 2>/dev/null || true; rm -rf "$root"; fi
+if [ -d "$root" ]; then umount -lR "$root"/{proc,sys,dev} "$root" 2>/dev/null || true; rm -rf "$root"; fi
 started=$SECONDS
 echo "== debootstrap --variant=minbase $suite into $root"
 debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$root.debootstrap.log" 2>&1 \
@@ -36,6 +36,9 @@ debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$root.debootstrap.log
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 [ -f /etc/apt/sources.list.d/debian.sources ] && cp /etc/apt/sources.list.d/debian.sources "$root/etc/apt/sources.list.d/"
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"; chmod +x "$root/usr/sbin/policy-rc.d"
+# The root a mount point of its own, as on any machine: a private mount
+# namespace (unshare --mount, as the screen reader checks use) needs one.
+mount --bind "$root" "$root"; mounted+=("$root")
 mount -t proc proc "$root/proc"; mounted+=("$root/proc")
 bind /sys
 bind /dev
