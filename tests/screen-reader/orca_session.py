@@ -41,6 +41,18 @@ def in_own_namespace():
     os.execvp(command[0], command)
 
 
+def end(process, grace):
+    """Asks a process still running to end; kills it after `grace` seconds."""
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(grace)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def wait_until(condition, what, timeout):
     """Polls `condition` until it answers something true; fails naming `what`."""
     deadline = time.monotonic() + timeout
@@ -230,24 +242,13 @@ class Desktop:
     def stop_orca(self):
         """Ends Orca and reads the rest of its log."""
         for name, process in self._processes:
-            if name == "orca" and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(30)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            if name == "orca":
+                end(process, 30)
         self.speech.close()
 
     def __exit__(self, failure_type, *failure):
-        for name, process in reversed(self._processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+        for _, process in reversed(self._processes):
+            end(process, 10)
         if self.speech:
             self.speech.close()
         if failure_type is None and not os.environ.get("ESTRAZIA_KEEP_LOGS"):
