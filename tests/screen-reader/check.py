@@ -149,10 +149,7 @@ def numbers_shown(root):
     found = []
 
     def visit(node, inside_number):
-        for index in range(node.get_child_count()):
-            child = node.get_child_at_index(index)
-            if child is None:
-                continue
+        for child in session.children(node):
             is_number = not inside_number and re.fullmatch(r"-?\d+", own_text(child)) is not None
             if is_number:
                 found.append(own_text(child))

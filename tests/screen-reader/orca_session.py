@@ -25,7 +25,7 @@ import tty
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 class Timeout(AssertionError):
     pass
@@ -260,27 +260,30 @@ class Desktop:
 
 # --- The accessibility tree, read as a check reads it (not through Orca) ------
 
+def children(node):
+    """A node's children; none once the node has left the tree, as a page
+    still loading rebuilds its tree while a walk is under way."""
+    try:
+        return [child for child in (node.get_child_at_index(i) for i in range(node.get_child_count()))
+                if child is not None]
+    except GLib.Error:
+        return []
+
+
 def descendants(node):
-    for index in range(node.get_child_count()):
-        child = node.get_child_at_index(index)
-        if child is None:
-            continue
+    for child in children(node):
         yield child
         yield from descendants(child)
 
 
 def application(pid):
-    desktop = Atspi.get_desktop(0)
-    for index in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(index)
-        if app is not None and app.get_process_id() == pid:
-            return app
+    for app in children(Atspi.get_desktop(0)):
+        try:
+            if app.get_process_id() == pid:
+                return app
+        except GLib.Error:
+            continue
     return None
-
-
-def children(node):
-    return [child for child in (node.get_child_at_index(i) for i in range(node.get_child_count()))
-            if child is not None]
 
 
 def text_of(node):
