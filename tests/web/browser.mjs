@@ -156,7 +156,10 @@ export async function waitForDrawsEnd(page, cycles, { quietMs = 1200, stallMs = 
 // Splits a START's changes of numbers into draws and checks each: n changes
 // per column, column after column, whole numbers 0..90, and a re-draw only
 // where the rule asks one. Returns the draws and the median beat per column.
-export function checkDraws(assert, changes, cycles) {
+// A test that drives the page during a draw passes the page time its input
+// ended: the driver's clicks run on the page's own thread and hold its timers
+// back, so a gap begun before then is judged only for not ending early.
+export function checkDraws(assert, changes, cycles, { drivenUntil = -Infinity } = {}) {
     const perDraw = 5 * cycles;
     assert.ok(changes.length > 0 && changes.length % perDraw === 0,
         `${changes.length} changes of numbers is not a whole number of ${cycles}-cycle draws`);
@@ -164,12 +167,18 @@ export function checkDraws(assert, changes, cycles) {
     for (let at = 0; at < changes.length; at += perDraw) draws.push(changes.slice(at, at + perDraw));
     const expectedColumns = PAUSES.flatMap((_, column) => Array(cycles).fill(column));
     const gaps = PAUSES.map(() => []);
+    const undrivenGaps = PAUSES.map(() => []);
     for (const [index, draw] of draws.entries()) {
         assert.deepEqual(draw.map(columnOf), expectedColumns, `columns in turn in draw ${index + 1}`);
         for (const change of draw)
             assert.match(change.text, /^(\d|[1-8]\d|90)$/, `a number 0..90 in draw ${index + 1}`);
-        for (let at = 1; at < draw.length; ++at)
-            if (columnOf(draw[at]) === columnOf(draw[at - 1])) gaps[columnOf(draw[at])].push(draw[at].t - draw[at - 1].t);
+        for (let at = 1; at < draw.length; ++at) {
+            const column = columnOf(draw[at]);
+            if (column !== columnOf(draw[at - 1])) continue;
+            const gap = draw[at].t - draw[at - 1].t;
+            gaps[column].push(gap);
+            if (draw[at - 1].t >= drivenUntil) undrivenGaps[column].push(gap);
+        }
     }
     // Every equal pair, taken in order on the latest values, asks one more draw.
     const values = draws.map((draw) => PAUSES.map((_, column) => draw[(column + 1) * cycles - 1].text));
@@ -184,8 +193,11 @@ export function checkDraws(assert, changes, cycles) {
     const beats = gaps.map(median);
     beats.forEach((beat, column) => {
         const pause = PAUSES[column];
-        assert.ok(beat >= 0.9 * pause && beat <= 1.15 * pause,
-            `column ${column + 1} beats every ${beat.toFixed(1)} ms, not ${pause} ms (gaps ${gaps[column].map(Math.round)})`);
+        const undriven = undrivenGaps[column].length > 0 ? median(undrivenGaps[column]) : null;
+        assert.ok(beat >= 0.9 * pause && (undriven === null || undriven <= 1.15 * pause),
+            `column ${column + 1} beats every ${beat.toFixed(1)} ms` +
+            (undriven === null || undrivenGaps[column].length === gaps[column].length ? '' : ` (${undriven.toFixed(1)} ms once undriven)`) +
+            `, not ${pause} ms (gaps ${gaps[column].map(Math.round)})`);
     });
     return { draws, beats, finals: values[values.length - 1] };
 }

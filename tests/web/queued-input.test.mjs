@@ -26,8 +26,8 @@ test('a choice, HELP, a close request and END made during a draw are taken after
             await page.locator('#desktop section.ended').waitFor({ timeout: 150000 });
             const changes = await numberChanges(page);
             assert.ok(changes[changes.length - 1].t > inputsMade, 'the draw was over before the input was made');
-            // The draw under way kept its 5 cycles.
-            checkDraws(assert, changes, 5);
+            // The draw under way kept its 5 cycles, and its beat once the input was made.
+            checkDraws(assert, changes, 5, { drivenUntil: inputsMade });
 
             const events = await timeline(page);
             const lastChange = events.findLastIndex((entry) => entry.kind === 'label');
