@@ -200,9 +200,19 @@ function puppeteerSession(page, context, persistent) {
         press: (key) => page.keyboard.press(key === 'Space' ? ' ' : key),
         screenshot: (path) => page.screenshot({ path }),
         async popup(action) {
-            const opened = new Promise((found) => context.once('targetcreated', found));
-            await action();
-            const target = await opened;
+            // Only a tab counts: a worker or other target created at the same moment has no page.
+            let onTarget;
+            const opened = new Promise((found) => {
+                onTarget = (target) => { if (target.type() === 'page') found(target); };
+                context.on('targetcreated', onTarget);
+            });
+            let target;
+            try {
+                await action();
+                target = await awaiting('a new tab to open', opened);
+            } finally {
+                context.off('targetcreated', onTarget);
+            }
             const popup = await target.page();
             // Loaded once its document is complete at an address of its own (it starts as about:blank).
             await poll(() => popup.evaluate('document.readyState === "complete" && location.href !== "about:blank"')
