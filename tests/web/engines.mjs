@@ -3,9 +3,10 @@
 // WebKitGTK by its own WebDriver server; all three come from Debian. The tests
 // see one small page API whatever the engine: selectors, in-page functions,
 // clicks, taps, keys, screenshots.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { createServer } from 'node:net';
+import { readlinkSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -82,12 +83,48 @@ export async function closeAll() {
 
 // A stand-in for an engine that refuses a command, so that the tests' clean-up and
 // deadlines can be shown to hold: ESTRAZIA_ENGINE_FAULT=open makes every open() fail
-// after the page was made; =open-stall makes it never answer.
+// after the page was made; =open-stall makes it never answer; =launch-crash crashes
+// the real browser as it starts, once it has started a helper process of its own.
 const FAULT = process.env.ESTRAZIA_ENGINE_FAULT || '';
-if (!['', 'open', 'open-stall'].includes(FAULT)) throw new Error(`unknown ESTRAZIA_ENGINE_FAULT "${FAULT}"`);
+if (!['', 'open', 'open-stall', 'launch-crash'].includes(FAULT)) throw new Error(`unknown ESTRAZIA_ENGINE_FAULT "${FAULT}"`);
 async function refuseIfAsked() {
     if (FAULT === 'open') throw new Error('the engine refused to open a page (ESTRAZIA_ENGINE_FAULT=open)');
     if (FAULT === 'open-stall') await new Promise(() => {});
+}
+
+// The processes whose parent is `parent`.
+function childProcesses(parent) {
+    try {
+        return String(execFileSync('pgrep', ['-P', String(parent)])).split('\n').filter(Boolean).map(Number);
+    } catch {
+        return []; // pgrep found none
+    }
+}
+
+// The program a process runs, or '' once it has gone.
+function programOf(pid) {
+    try {
+        return readlinkSync(`/proc/${pid}/exe`);
+    } catch {
+        return '';
+    }
+}
+
+// Crashes this process's browser `name` once it has started a child of its own, unless `started` settles first.
+async function crashWhileStarting(name, started) {
+    const program = { chromium: '/usr/lib/chromium/chromium', firefox: '/usr/lib/firefox-esr/firefox-esr' }[name];
+    if (!program) throw new Error(`ESTRAZIA_ENGINE_FAULT=launch-crash is not available for ${name}`);
+    let done = false;
+    started.finally(() => { done = true; }).catch(() => {});
+    while (!done) {
+        await new Promise((wait) => setTimeout(wait, 20));
+        // Debian starts either browser through a shell script, which becomes the browser itself.
+        const browser = childProcesses(process.pid).find((pid) => programOf(pid) === program);
+        if (browser && childProcesses(browser).length > 0) {
+            process.kill(browser, 'SIGSEGV');
+            return;
+        }
+    }
 }
 
 // Starts this run's engine; `profile` keeps its data in a folder of its own, as a user's browser does.
@@ -97,7 +134,9 @@ export async function launch({ profile = false, name = ENGINE } = {}) {
     const folder = profile ? await mkdtemp(join(tmpdir(), `estrazia-${name}-profile-`)) : null;
     let engine;
     try {
-        engine = await within(DEADLINES.launch, `${name} to start`, launcher(folder));
+        const started = launcher(folder);
+        if (FAULT === 'launch-crash') await crashWhileStarting(name, started);
+        engine = await within(DEADLINES.launch, `${name} to start`, started);
     } catch (error) {
         if (folder) await rm(folder, { recursive: true, force: true });
         throw error;
@@ -152,6 +191,8 @@ async function launchFirefox(profile) {
     const browser = await puppeteer.launch({
         browser: 'firefox', executablePath: FIREFOX, headless: true, timeout: DEADLINES.launch, userDataDir: profile ?? undefined,
         acceptInsecureCerts: true, defaultViewport: null,
+        // After a crash, the report window would outlive the browser and keep the test file waiting.
+        env: { ...process.env, MOZ_CRASHREPORTER_DISABLE: '1' },
         // No background traffic: this machine reaches no other host.
         extraPrefsFirefox: {
             'app.update.enabled': false, 'browser.safebrowsing.malware.enabled': false,

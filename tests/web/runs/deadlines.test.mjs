@@ -2,7 +2,7 @@
 // open a page (a stand-in switched on by ESTRAZIA_ENGINE_FAULT), every test
 // file closes what it opened and ends, a file or an engine's run that stalls
 // is stopped at its deadline with a message naming what it waited for, and the
-// run goes on to the next engine.
+// run goes on to the next engine. A browser that crashes as it starts ends its file at once.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -43,6 +43,14 @@ const CASES = [
             /end\.test\.mjs passed its deadline of 20 s; still waiting for: firefox to open a page/],
         never: [/passed their deadline/],
         within: 2 * (20 + 60),
+    },
+    {
+        name: 'a browser that crashes as it starts fails the file at once, leaving nothing behind to keep it waiting',
+        files: ['end.test.mjs'],
+        env: { ESTRAZIA_ENGINE_FAULT: 'launch-crash', ESTRAZIA_ENGINE_DEADLINE_S: '240' },
+        expect: [/in chromium[\s\S]*Failed to launch the browser[\s\S]*in firefox[\s\S]*Failed to launch the browser/],
+        never: [/passed (its|their) deadline/],
+        within: 2 * 60,
     },
     {
         name: "a stalled engine's run is stopped at its deadline",
