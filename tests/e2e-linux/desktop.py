@@ -20,6 +20,14 @@ from x11 import (RootListener, click, destroy_window, geometry, move_window, pat
 
 # --- The accessibility bus --------------------------------------------------
 
+class BusError(RuntimeError):
+    """A call on the accessibility bus failed."""
+
+
+class ObjectGone(BusError):
+    """The object called no longer exists."""
+
+
 class Accessibility:
     """Texts and places of the program's windows and gadgets, as AT-SPI tells them.
 
@@ -40,9 +48,13 @@ class Accessibility:
     @staticmethod
     def _busctl(address, *args, timeout=120):
         # "--" keeps arguments such as -1 from being read as options.
-        out = subprocess.run(["busctl", "--json=short", "--timeout=%d" % timeout, address, "--", *args],
-                             capture_output=True, text=True, check=True).stdout
-        return json.loads(out)["data"] if out.strip() else None
+        done = subprocess.run(["busctl", "--json=short", "--timeout=%d" % timeout, address, "--", *args],
+                              capture_output=True, text=True)
+        if done.returncode != 0:
+            # The toolkit answers thus for an object it has already destroyed.
+            gone = "No such object path" in done.stderr or "No such method" in done.stderr
+            raise (ObjectGone if gone else BusError)("busctl %s: %s" % (" ".join(args), done.stderr.strip()))
+        return json.loads(done.stdout)["data"] if done.stdout.strip() else None
 
     def _call(self, dest, path, interface, method, *args):
         return self._busctl("--address=" + self._address, "call", dest, path, interface, method, *args)
@@ -68,8 +80,7 @@ class Accessibility:
         role = self._call(dest, path, "org.a11y.atspi.Accessible", "GetRoleName")[0]
         node = {"role": role, "name": self._property(dest, path, "org.a11y.atspi.Accessible", "Name"),
                 "object": (dest, path),
-                "children": [self.node(d, p) for d, p in
-                             self._call(dest, path, "org.a11y.atspi.Accessible", "GetChildren")[0]]}
+                "children": self._children(dest, path)}
         if role != "application":
             node["extents"] = tuple(self._call(dest, path, "org.a11y.atspi.Component", "GetExtents", "u", "0")[0])
         if role == "text":
@@ -79,6 +90,17 @@ class Accessibility:
             node["focused"] = bool(self._call(dest, path, "org.a11y.atspi.Accessible", "GetState")[0][0]
                                    & (1 << self.FOCUSED))
         return node
+
+    def _children(self, dest, path):
+        """The objects below one object, less any that leave the tree while the walk is
+        under way: a busy machine widens the moment between listing a child and reading it."""
+        found = []
+        for child in self._call(dest, path, "org.a11y.atspi.Accessible", "GetChildren")[0]:
+            try:
+                found.append(self.node(*child))
+            except ObjectGone as gone:
+                print("left the tree during the walk: %s" % gone, file=sys.stderr)
+        return found
 
     def press(self, node):
         """A button's press action, as a screen reader's user triggers it: no pointer needed."""
