@@ -7,9 +7,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+donation_port=47443
+donation_url="https://localhost:$donation_port/estrazia/dona?da=estrazia"
+# The port is fixed because the address is built into that site: whatever
+# already listens there would fail Dona's tests minutes from now, so say so at once.
+if (exec 3<>"/dev/tcp/127.0.0.1/$donation_port") 2>/dev/null; then
+    echo "test-web: something already listens on 127.0.0.1:$donation_port, where the tests serve the donation page; stop it and run again" >&2
+    exit 1
+fi
+
 make --no-print-directory web-site
 # A second site whose "Dona" opens a page the tests serve themselves over HTTPS.
-donation_url='https://localhost:47443/estrazia/dona?da=estrazia'
 NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web-donation -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
     "-DESTRAZIA_DONATION_URL=$donation_url" >/dev/null
 NODE_PATH=/usr/share/nodejs cmake --build build/web-donation --target estrazia_worker >/dev/null
