@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, from Debian's archive, whatever the named parts of the build lack.
-# Usage: scripts/install-deps.sh [core] [windows] [linux] [fuzz] [bench] [package] [docs] [web] [screen-reader] [busy]
+# Usage: scripts/install-deps.sh [core] [windows] [linux] [fuzz] [bench] [package] [docs] [web] [screen-reader] [busy] [token]
 set -euo pipefail
 
 declare -A groups=(
@@ -9,10 +9,11 @@ declare -A groups=(
     [linux]="qt6-base-dev libgl-dev xvfb xauth x11-utils xdotool python3 dbus-daemon at-spi2-core systemd weston xwayland qt6-wayland"
     [fuzz]="clang-14 libclang-rt-14-dev"
     [bench]="libbenchmark-dev python3 xdotool"
-    [package]="dpkg-dev file nsis desktop-file-utils appstream unzip p7zip-full python3 xvfb xauth xdotool wine wine64 osslsigncode openssl"
+    [package]="dpkg-dev file nsis desktop-file-utils appstream unzip p7zip-full python3 xvfb xauth xdotool wine wine64 osslsigncode openssl libengine-pkcs11-openssl python3-pykcs11 python3-cryptography"
     [docs]="imagemagick xdotool"
     [screen-reader]="orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng at-spi2-core gir1.2-atspi-2.0 python3-gi dbus-daemon dbus-x11 dconf-gsettings-backend xvfb x11-utils xdotool pulseaudio pulseaudio-utils metacity util-linux"
     [busy]="stress-ng"
+    [token]="softhsm2 opensc"
     [web]="emscripten nodejs chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 python3-gi gir1.2-webkit2-4.1 gir1.2-gtk-3.0 xvfb xauth openssl fonts-liberation2 zip python3-pil"
 )
 

@@ -10,7 +10,8 @@
 # what was packed, unless --no-check is given. All three programs open the
 # address DONATION_URL names (from the environment; the example one without it),
 # and every package names the publisher PUBLISHER's profile gives (placeholders without one).
-# With SIGN_PKCS12=certificate.p12 the Windows programs are signed: see set_up_signing.
+# With SIGN_PKCS12=certificate.p12, or SIGN_PKCS11_MODULE and SIGN_KEY for a key
+# on a token, the Windows programs are signed: see set_up_signing.
 # Usage: [PUBLISHER=profile.cmake] [DONATION_URL=https://...] package.sh [--no-check]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,42 +30,87 @@ export SOURCE_DATE_EPOCH
 export TZ=UTC LC_ALL=C
 umask 022
 
-# With SIGN_PKCS12 set, estrazia.exe, the uninstaller and the setup are signed by
-# scripts/sign-windows.sh, at SOURCE_DATE_EPOCH. The certificate's password comes
-# from the file SIGN_PASSWORD_FILE, or from SIGN_PASSWORD through a private file
-# removed once the setup is signed; it is never passed on a command line.
+# A run that stops before everything is packed leaves no dist/ at all: never an
+# unsigned program, or a SHA256SUMS that lists one, where signed ones were asked for.
+rm -rf dist
+packed=""
+private=""  # the PIN or password copies, removed however the run ends
+clean_up() {
+    local status=$?
+    [ -z "$private" ] || rm -rf "$private"
+    [ "$status" -eq 0 ] || [ -n "$packed" ] || rm -rf dist
+}
+trap clean_up EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+refuse() { echo "package.sh: $*" >&2; exit 1; }
+
+# Signing, with a key either in a PKCS#12 file (SIGN_PKCS12) or on a token or
+# HSM reached through its PKCS#11 library (SIGN_PKCS11_MODULE, SIGN_KEY as a
+# pkcs11: URI, SIGN_CERT optional). estrazia.exe, the uninstaller and the setup
+# are signed by scripts/sign-windows.sh at SOURCE_DATE_EPOCH. The password or
+# PIN comes from the file SIGN_PASSWORD_FILE, or from SIGN_PASSWORD through a
+# private file removed when the run ends; it is never passed on a command line.
+# A token's key is checked before the build, with the PIN's one try in the build.
 cpack_signing=()
 nsis_signing=()
-password_copy=""
 set_up_signing() {
     local caller=$OLDPWD  # where package.sh was started: relative paths are from there
-    [ -n "${SIGN_PKCS12:-}" ] || { unset SIGN_PASSWORD; return 0; }
-    SIGN_PKCS12=$(cd "$caller" && realpath -e "$SIGN_PKCS12") || { echo "no certificate $SIGN_PKCS12" >&2; exit 1; }
+    [ -z "${SIGN_PKCS12:-}" ] || [ -z "${SIGN_KEY:-}" ] ||
+        refuse "SIGN_PKCS12 and SIGN_KEY both name a signing key: drop SIGN_PKCS12 to sign with the token's key, or SIGN_KEY to sign with the file"
+    if [ -z "${SIGN_PKCS12:-}${SIGN_KEY:-}" ]; then
+        for setting in SIGN_PKCS11_MODULE SIGN_CERT; do
+            [ -z "${!setting:-}" ] || refuse "$setting is set but SIGN_KEY is not: name the token's key in SIGN_KEY, or drop $setting"
+        done
+        unset SIGN_PASSWORD
+        return 0
+    fi
+    private=$(mktemp -d)  # mode 700
+    local pin_setting=SIGN_PASSWORD_FILE
     if [ -n "${SIGN_PASSWORD_FILE:-}" ]; then
         SIGN_PASSWORD_FILE=$(cd "$caller" && realpath -e "$SIGN_PASSWORD_FILE") ||
-            { echo "no password file $SIGN_PASSWORD_FILE" >&2; exit 1; }
+            refuse "SIGN_PASSWORD_FILE: no file $SIGN_PASSWORD_FILE"
     elif [ -n "${SIGN_PASSWORD+set}" ]; then
-        SIGN_PASSWORD_FILE=$(mktemp)  # mode 600
-        password_copy=$SIGN_PASSWORD_FILE
-        trap 'rm -f "$password_copy"' EXIT
+        pin_setting=SIGN_PASSWORD
+        SIGN_PASSWORD_FILE=$private/password
         printf '%s' "$SIGN_PASSWORD" >"$SIGN_PASSWORD_FILE"
     fi
     unset SIGN_PASSWORD
-    export SIGN_PKCS12 SIGN_PASSWORD_FILE SIGN_TIMESTAMP_URL
+    if [ -n "${SIGN_PKCS12:-}" ]; then
+        [ -z "${SIGN_CERT:-}" ] || refuse "SIGN_CERT goes with SIGN_KEY; the PKCS#12 file SIGN_PKCS12 holds its own certificate: drop SIGN_CERT"
+        SIGN_PKCS12=$(cd "$caller" && realpath -e "$SIGN_PKCS12") || refuse "SIGN_PKCS12: no file $SIGN_PKCS12"
+        export SIGN_PKCS12
+        echo "signing the Windows programs with $SIGN_PKCS12${SIGN_TIMESTAMP_URL:+, time-stamped by $SIGN_TIMESTAMP_URL}"
+    else
+        [ -n "${SIGN_PKCS11_MODULE:-}" ] || refuse "SIGN_PKCS11_MODULE: SIGN_KEY names a key on a token; give the token's PKCS#11 library too"
+        SIGN_PKCS11_MODULE=$(cd "$caller" && realpath -e "$SIGN_PKCS11_MODULE") ||
+            refuse "SIGN_PKCS11_MODULE: no file $SIGN_PKCS11_MODULE"
+        if [ -n "${SIGN_CERT:-}" ]; then
+            SIGN_CERT=$(cd "$caller" && realpath -e "$SIGN_CERT") || refuse "SIGN_CERT: no file $SIGN_CERT"
+        fi
+        [ -n "${SIGN_PASSWORD_FILE:-}" ] ||
+            refuse "SIGN_PASSWORD_FILE: the token's PIN is needed, in the file SIGN_PASSWORD_FILE or in SIGN_PASSWORD"
+        export SIGN_PKCS11_MODULE SIGN_KEY SIGN_CERT SIGN_PASSWORD_FILE
+        SIGN_PIN_SETTING=$pin_setting /usr/bin/python3 scripts/check-signing-key.py "$private" || exit 1
+        # From here on every signature reads the PIN as it was just accepted, and the checked certificates.
+        SIGN_PASSWORD_FILE=$private/pin
+        export SIGN_CERTIFICATES=$private/certificates.pem
+        echo "signing the Windows programs with $SIGN_KEY${SIGN_TIMESTAMP_URL:+, time-stamped by $SIGN_TIMESTAMP_URL}"
+    fi
+    export SIGN_PASSWORD_FILE SIGN_TIMESTAMP_URL
     cpack_signing=(-D "CPACK_PRE_BUILD_SCRIPTS=$PWD/cmake/sign-staged.cmake")
     nsis_signing=("-DSIGN=$PWD/scripts/sign-windows.sh")
-    echo "signing the Windows programs with $SIGN_PKCS12${SIGN_TIMESTAMP_URL:+, time-stamped by $SIGN_TIMESTAMP_URL}"
 }
 set_up_signing
 
 make --no-print-directory windows linux web-site >/dev/null
 
+cached() { sed -n "s/^$2:STRING=//p" "build/$1/CMakeCache.txt"; }
 version=$(sed -n 's/^project(estrazia VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 zip_file=estrazia-$version-windows-x64.zip
 setup_file=estrazia-$version-setup.exe
 deb_file=estrazia_${version}_amd64.deb
 web_file=estrazia-$version-web.zip
-rm -rf dist
 mkdir -p dist
 
 # The Windows program states its version in its resources: it must be this one.
@@ -80,6 +126,9 @@ if shown != sys.argv[2]:
     sys.exit("estrazia.exe says version %s, the project is %s" % (shown, sys.argv[2]))
 PY
 
+# The signature's "more information" link: the publisher's homepage, as the Windows build has it.
+SIGN_INFO_URL=$(cached windows ESTRAZIA_HOMEPAGE_URL)
+export SIGN_INFO_URL
 (cd build/windows && cpack -G ZIP -B package "${cpack_signing[@]}" >/dev/null)
 cp "build/windows/package/$zip_file" dist/
 
@@ -89,7 +138,6 @@ rm -rf "$stage"
 unzip -q -d "$stage" "dist/$zip_file"
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$PWD/$stage" -DOUTFILE="$PWD/dist/$setup_file" \
     -DPUBLISHER="$PWD/build/windows/publisher.nsh" "${nsis_signing[@]}" packaging/estrazia.nsi
-[ -z "$password_copy" ] || rm -f "$password_copy"  # everything is signed by now
 
 cmake --build build/linux --target estrazia >/dev/null
 (cd build/linux && cpack -G DEB -B package >/dev/null)
@@ -110,11 +158,11 @@ with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as archive:
 PY
 
 (cd dist && sha256sum "$zip_file" "$setup_file" "$deb_file" "$web_file" >SHA256SUMS)
+packed=yes
 echo "packed: $(cd dist && echo *)  (time stamps: $(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T') UTC)"
 
 # The publisher's profile and the address "Dona" opens, as the three builds
 # were configured: the same in each, and the address inside each program.
-cached() { sed -n "s/^$2:STRING=//p" "build/$1/CMakeCache.txt"; }
 for field in ESTRAZIA_PUBLISHER_NAME ESTRAZIA_PUBLISHER_EMAIL ESTRAZIA_APP_ID ESTRAZIA_HOMEPAGE_URL \
              ESTRAZIA_DONATION_URL ESTRAZIA_SCREENSHOT_URL; do
     for build in windows web; do

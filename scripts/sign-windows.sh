@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Signs Windows programs in place with osslsigncode (Authenticode, SHA-256), as
-# package.sh sets it up when a certificate is given:
-#   SIGN_PKCS12         the PKCS#12 file holding the certificate and its private key;
-#   SIGN_PASSWORD_FILE  a file holding its password, if it has one (osslsigncode
-#                       reads it there, so it never shows on a command line);
+# package.sh sets it up when a signing key is given, with either
+#   SIGN_PKCS12         the PKCS#12 file holding the certificate and its private key, or
+#   SIGN_PKCS11_MODULE  a token's PKCS#11 library,
+#   SIGN_KEY            the key on it, as a pkcs11: URI, and
+#   SIGN_CERTIFICATES   the signing certificate and its intermediates, as
+#                       scripts/check-signing-key.py wrote them once it had checked the key;
+# and
+#   SIGN_PASSWORD_FILE  a file holding the password or PIN, if there is one
+#                       (osslsigncode reads it there, so it never shows on a command line);
+#   SIGN_INFO_URL       the signature's "more information" link, if any;
 #   SIGN_TIMESTAMP_URL  an RFC 3161 time-stamp server, if wanted (the bytes then vary);
 #   SOURCE_DATE_EPOCH   the signing time, so that one commit signs to the same bytes.
 # package.sh signs estrazia.exe through cmake/sign-staged.cmake; makensis signs
@@ -11,9 +17,21 @@
 # Usage: sign-windows.sh FILE...
 set -euo pipefail
 
-: "${SIGN_PKCS12:?sign-windows.sh needs SIGN_PKCS12}" "${SOURCE_DATE_EPOCH:?sign-windows.sh needs SOURCE_DATE_EPOCH}"
-options=(-pkcs12 "$SIGN_PKCS12" -h sha256 -n Estrazia -time "$SOURCE_DATE_EPOCH")
+: "${SOURCE_DATE_EPOCH:?sign-windows.sh needs SOURCE_DATE_EPOCH}"
+options=(-h sha256 -n Estrazia -time "$SOURCE_DATE_EPOCH")
+if [ -n "${SIGN_KEY:-}" ]; then
+    # Only a key package.sh has checked: a wrong PIN must never get here.
+    : "${SIGN_PKCS11_MODULE:?sign-windows.sh needs SIGN_PKCS11_MODULE with SIGN_KEY}" \
+      "${SIGN_CERTIFICATES:?sign-windows.sh signs with a token only after package.sh has checked its key}"
+    options+=(-pkcs11module "$SIGN_PKCS11_MODULE" -key "$SIGN_KEY" -certs "$SIGN_CERTIFICATES")
+    what="the key $SIGN_KEY"
+else
+    : "${SIGN_PKCS12:?sign-windows.sh needs SIGN_PKCS12 or SIGN_KEY}"
+    options+=(-pkcs12 "$SIGN_PKCS12")
+    what="$SIGN_PKCS12 (is the password right?)"
+fi
 [ -z "${SIGN_PASSWORD_FILE:-}" ] || options+=(-readpass "$SIGN_PASSWORD_FILE")
+[ -z "${SIGN_INFO_URL:-}" ] || options+=(-i "$SIGN_INFO_URL")
 [ -z "${SIGN_TIMESTAMP_URL:-}" ] || options+=(-ts "$SIGN_TIMESTAMP_URL")
 
 for file in "$@"; do
@@ -21,7 +39,7 @@ for file in "$@"; do
     rm -f "$signed"
     if ! osslsigncode sign "${options[@]}" -in "$file" -out "$signed" >/dev/null; then
         rm -f "$signed"
-        echo "sign-windows.sh: could not sign $file with $SIGN_PKCS12 (is the password right?)" >&2
+        echo "sign-windows.sh: could not sign $file with $what" >&2
         exit 1
     fi
     # The signed file takes the place and the mode of the unsigned one.
