@@ -3,11 +3,14 @@
 # own and made minutes apart, must pack to byte-identical packages: the zip, the
 # setup and the .deb (and so the same SHA256SUMS). Prints the first difference
 # otherwise. Two full builds: several minutes, so not part of `make test`.
-# Signed builds as well: SIGN_PKCS12 with SIGN_PASSWORD_FILE or SIGN_PASSWORD
-# reach both builds (see package.sh); --test-certificate signs both with a
-# throwaway certificate made for the check (tests/packaging/test_certificate.sh).
+# Signed builds as well: SIGN_PKCS12, or SIGN_PKCS11_MODULE with SIGN_KEY and
+# SIGN_CERT, with SIGN_PASSWORD_FILE or SIGN_PASSWORD, reach both builds (see
+# package.sh); an ECDSA key signs differently every time, so only RSA keys give
+# the same bytes. --test-certificate signs both with a throwaway certificate made
+# for the check (tests/packaging/test_certificate.sh); --test-token with an RSA
+# key on a software token made for it (tests/packaging/test_token.py).
 # With a publisher profile (--publisher FILE, or PUBLISHER=FILE) both builds carry it.
-# Usage: scripts/check-reproducible.sh [--test-certificate] [--publisher FILE]
+# Usage: scripts/check-reproducible.sh [--test-certificate | --test-token] [--publisher FILE]
 #        (uncommitted changes are not in the clones)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,11 +23,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 test_certificate=""
+test_token=""
 while [ $# -gt 0 ]; do
     case $1 in
         --test-certificate) test_certificate=yes ;;
+        --test-token) test_token=yes ;;
         --publisher) PUBLISHER=${2:?--publisher needs a file}; shift ;;
-        *) echo "usage: $0 [--test-certificate] [--publisher FILE]" >&2; exit 2 ;;
+        *) echo "usage: $0 [--test-certificate | --test-token] [--publisher FILE]" >&2; exit 2 ;;
     esac
     shift
 done
@@ -32,18 +37,25 @@ if [ -n "$test_certificate" ]; then
     tests/packaging/test_certificate.sh "$work/certificate"
     export SIGN_PKCS12="$work/certificate/signer.p12" SIGN_PASSWORD_FILE="$work/certificate/password"
 fi
+if [ -n "$test_token" ]; then
+    scripts/install-deps.sh package token
+    /usr/bin/python3 tests/packaging/test_token.py "$work/token"
+    export SOFTHSM2_CONF="$work/token/softhsm2.conf" SIGN_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so \
+        SIGN_KEY="pkcs11:token=Estrazia%20prova;object=firma%20rsa;type=private" SIGN_PASSWORD_FILE="$work/token/pin"
+fi
 if [ -n "${PUBLISHER:-}" ]; then
     PUBLISHER=$(cd "$caller" && realpath -e "$PUBLISHER") || { echo "FAIL: no publisher profile $PUBLISHER"; exit 1; }
     export PUBLISHER
     echo "== both builds with the publisher profile $PUBLISHER"
 fi
-if [ -n "${SIGN_PKCS12:-}" ]; then
-    for variable in SIGN_PKCS12 SIGN_PASSWORD_FILE; do
+signing_key=${SIGN_PKCS12:-${SIGN_KEY:-}}
+if [ -n "$signing_key" ]; then
+    for variable in SIGN_PKCS12 SIGN_PKCS11_MODULE SIGN_CERT SIGN_PASSWORD_FILE; do
         [ -n "${!variable:-}" ] || continue
         path=$(cd "$caller" && realpath -e "${!variable}") || { echo "FAIL: no file ${!variable}"; exit 1; }
         export "$variable=$path"
     done
-    echo "== both builds signed with $SIGN_PKCS12"
+    echo "== both builds signed with $signing_key"
     [ -z "${SIGN_TIMESTAMP_URL:-}" ] || echo "note: time-stamped signatures differ from build to build"
 fi
 
@@ -58,7 +70,7 @@ for build in one two; do
         exit 1
     fi
     echo "   packed in $((SECONDS - started)) s"
-    if [ -n "${SIGN_PKCS12:-}" ] && ! grep -q "^signing the Windows programs" "$work/$build.log"; then
+    if [ -n "$signing_key" ] && ! grep -q "^signing the Windows programs" "$work/$build.log"; then
         echo "FAIL: build $build was not signed"
         exit 1
     fi
@@ -75,5 +87,9 @@ for name in $names; do
     fi
 done
 cat "$work/one/dist/SHA256SUMS"
-[ "$failures" -eq 0 ] && echo "PASS: both builds of $commit packed the same bytes" ||
-    { echo "FAIL: $failures of the packages differ between the two builds"; exit 1; }
+[ "$failures" -eq 0 ] && echo "PASS: both builds of $commit packed the same bytes" || {
+    echo "FAIL: $failures of the packages differ between the two builds"
+    ! grep -q "^signing key: .*(ECDSA" "$work/one.log" ||
+        echo "note: the key is an ECDSA key, whose signatures differ every time; only RSA-signed packages repeat"
+    exit 1
+}

@@ -13,7 +13,7 @@ declare -A groups=(
     [docs]="imagemagick xdotool"
     [screen-reader]="orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng at-spi2-core gir1.2-atspi-2.0 python3-gi dbus-daemon dbus-x11 dconf-gsettings-backend xvfb x11-utils xdotool pulseaudio pulseaudio-utils metacity util-linux"
     [busy]="stress-ng"
-    [token]="softhsm2 opensc"
+    [token]="softhsm2 opensc opensc-pkcs11"
     [web]="emscripten nodejs chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 python3-gi gir1.2-webkit2-4.1 gir1.2-gtk-3.0 xvfb xauth openssl fonts-liberation2 zip python3-pil"
 )
 

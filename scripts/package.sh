@@ -44,6 +44,12 @@ trap clean_up EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 refuse() { echo "package.sh: $*" >&2; exit 1; }
+# resolve SETTING: its file's absolute path, named as from where package.sh was started.
+resolve() {
+    local path
+    path=$(cd "$OLDPWD" && realpath -e "${!1}") || refuse "$1: no file ${!1}"
+    printf -v "$1" '%s' "$path"
+}
 
 # Signing, with a key either in a PKCS#12 file (SIGN_PKCS12) or on a token or
 # HSM reached through its PKCS#11 library (SIGN_PKCS11_MODULE, SIGN_KEY as a
@@ -55,7 +61,6 @@ refuse() { echo "package.sh: $*" >&2; exit 1; }
 cpack_signing=()
 nsis_signing=()
 set_up_signing() {
-    local caller=$OLDPWD  # where package.sh was started: relative paths are from there
     [ -z "${SIGN_PKCS12:-}" ] || [ -z "${SIGN_KEY:-}" ] ||
         refuse "SIGN_PKCS12 and SIGN_KEY both name a signing key: drop SIGN_PKCS12 to sign with the token's key, or SIGN_KEY to sign with the file"
     if [ -z "${SIGN_PKCS12:-}${SIGN_KEY:-}" ]; then
@@ -68,8 +73,7 @@ set_up_signing() {
     private=$(mktemp -d)  # mode 700
     local pin_setting=SIGN_PASSWORD_FILE
     if [ -n "${SIGN_PASSWORD_FILE:-}" ]; then
-        SIGN_PASSWORD_FILE=$(cd "$caller" && realpath -e "$SIGN_PASSWORD_FILE") ||
-            refuse "SIGN_PASSWORD_FILE: no file $SIGN_PASSWORD_FILE"
+        resolve SIGN_PASSWORD_FILE
     elif [ -n "${SIGN_PASSWORD+set}" ]; then
         pin_setting=SIGN_PASSWORD
         SIGN_PASSWORD_FILE=$private/password
@@ -78,16 +82,13 @@ set_up_signing() {
     unset SIGN_PASSWORD
     if [ -n "${SIGN_PKCS12:-}" ]; then
         [ -z "${SIGN_CERT:-}" ] || refuse "SIGN_CERT goes with SIGN_KEY; the PKCS#12 file SIGN_PKCS12 holds its own certificate: drop SIGN_CERT"
-        SIGN_PKCS12=$(cd "$caller" && realpath -e "$SIGN_PKCS12") || refuse "SIGN_PKCS12: no file $SIGN_PKCS12"
+        resolve SIGN_PKCS12
         export SIGN_PKCS12
         echo "signing the Windows programs with $SIGN_PKCS12${SIGN_TIMESTAMP_URL:+, time-stamped by $SIGN_TIMESTAMP_URL}"
     else
         [ -n "${SIGN_PKCS11_MODULE:-}" ] || refuse "SIGN_PKCS11_MODULE: SIGN_KEY names a key on a token; give the token's PKCS#11 library too"
-        SIGN_PKCS11_MODULE=$(cd "$caller" && realpath -e "$SIGN_PKCS11_MODULE") ||
-            refuse "SIGN_PKCS11_MODULE: no file $SIGN_PKCS11_MODULE"
-        if [ -n "${SIGN_CERT:-}" ]; then
-            SIGN_CERT=$(cd "$caller" && realpath -e "$SIGN_CERT") || refuse "SIGN_CERT: no file $SIGN_CERT"
-        fi
+        resolve SIGN_PKCS11_MODULE
+        [ -z "${SIGN_CERT:-}" ] || resolve SIGN_CERT
         [ -n "${SIGN_PASSWORD_FILE:-}" ] ||
             refuse "SIGN_PASSWORD_FILE: the token's PIN is needed, in the file SIGN_PASSWORD_FILE or in SIGN_PASSWORD"
         export SIGN_PKCS11_MODULE SIGN_KEY SIGN_CERT SIGN_PASSWORD_FILE

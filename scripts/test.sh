@@ -4,11 +4,12 @@
 # the Qt realisation's tests and the Linux program's end-to-end tests, then a
 # real screen reader (Orca) with the Linux program and the page, then the
 # browser build in Chromium, Firefox ESR and WebKitGTK, one after another, then
-# the packages (with a publisher profile), signed and unsigned.
+# the packages (with a publisher profile), unsigned and signed with a key in a
+# file and with keys on a software token.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh core windows linux fuzz package web screen-reader
+scripts/install-deps.sh core windows linux fuzz package web screen-reader token
 # A test that hangs fails instead: ctest stops any test without a deadline of its own after this long.
 ctest_deadline=600
 
@@ -47,6 +48,9 @@ make --no-print-directory package
 
 echo "== signed packages, with a throwaway certificate: verified, reproducible, installed under Wine"
 tests/packaging/signing_test.sh
+
+echo "== signed packages, with keys on a software token: refusals, one try of a wrong PIN, verified, reproducible, installed"
+tests/packaging/token_signing_test.sh
 
 echo "== bad icon files beside both programs, in Xvfb (Windows under Wine)"
 timeout --kill-after=30 900 scripts/with-xvfb.sh python3 tests/hardening/icon_files_test.py \

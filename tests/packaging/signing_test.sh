@@ -19,70 +19,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-work=$(mktemp -d)
-kept=""
+source tests/packaging/signing_helpers.sh
 stamper=""
-clean_up() {
-    [ -z "$stamper" ] || kill "$stamper" 2>/dev/null || true
-    if [ -d "$work/wineprefix" ]; then
-        WINEPREFIX="$work/wineprefix" wineserver -k 2>/dev/null || true
-        WINEPREFIX="$work/wineprefix" wineserver -w 2>/dev/null || true
-    fi
-    if [ -n "$kept" ]; then
-        rm -rf dist
-        mv "$kept" dist
-    fi
-    rm -rf "$work"
-}
-trap clean_up EXIT
-[ ! -d dist ] || { kept="$work/kept-dist"; mv dist "$kept"; }
-
-failures=0
-pass() { echo "PASS: $*"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+clean_up_test() { [ -z "$stamper" ] || kill "$stamper" 2>/dev/null || true; }
 
 tests/packaging/test_certificate.sh "$work/certificate"
 ca="$work/certificate/ca.pem"
 password=$(cat "$work/certificate/password")
 
-# osslsigncode as package.sh finds it on PATH, noting each command line first.
-mkdir -p "$work/shim"
-cat >"$work/shim/osslsigncode" <<EOF
-#!/bin/sh
-printf '%s\n' "\$*" >>"$work/osslsigncode-command-lines"
-exec "$(command -v osslsigncode)" "\$@"
-EOF
-chmod +x "$work/shim/osslsigncode"
-
-pack() {  # pack NAME [VARIABLE=VALUE...]: scripts/package.sh --no-check, its dist/ kept as $work/NAME
-    local name=$1
-    shift
-    mkdir -p "$work/$name.tmp"
-    # Exported by the shell itself, so that not even the test puts the password on a command line.
-    if ! (
-        unset SIGN_PKCS12 SIGN_PASSWORD SIGN_PASSWORD_FILE SIGN_TIMESTAMP_URL
-        [ $# -eq 0 ] || export "$@"
-        export TMPDIR="$work/$name.tmp" PATH="$work/shim:$PATH"
-        scripts/package.sh --no-check
-    ) >"$work/$name.log" 2>&1; then
-        tail -n 20 "$work/$name.log"
-        echo "FAIL: the $name build did not pack"
-        exit 1
-    fi
-    mv dist "$work/$name"
-}
 started=$SECONDS
 pack signed SIGN_PKCS12="$work/certificate/signer.p12" SIGN_PASSWORD="$password"
 pack signed-again SIGN_PKCS12="$work/certificate/signer.p12" SIGN_PASSWORD_FILE="$work/certificate/password"
 pack unsigned
 echo "packed three times in $((SECONDS - started)) s"
 
-version=$(sed -n 's/^project(estrazia VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-zip_name=estrazia-$version-windows-x64.zip
-setup_name=estrazia-$version-setup.exe
-for build in signed unsigned; do
-    unzip -q -d "$work/$build-zip" "$work/$build/$zip_name" estrazia.exe
-done
+for build in signed unsigned; do unpack_program "$build"; done
 
 verifies() { osslsigncode verify -CAfile "$ca" -in "$1" >"$work/verify.log" 2>&1; }
 # The size of the PE file's certificate table (its security directory): 0 when it is not signed.
@@ -110,21 +61,9 @@ PY
 
 # The uninstallers, as each setup installs them, taken from a fresh Wine prefix;
 # there the signed setup first goes through the whole check of the package.
-export WINEPREFIX="$work/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-source scripts/wine-env.sh
-if scripts/with-xvfb.sh python3 tests/packaging/setup_test.py "$work/signed/$setup_name" \
-        "$work/signed/$zip_name" "$version" >"$work/setup_test.log" 2>&1; then
-    pass "the signed setup installs, starts the program, upgrades and uninstalls under Wine"
-else
-    cat "$work/setup_test.log"
-    fail "the signed setup did not install, start, upgrade or uninstall as it should"
-fi
-for build in signed unsigned; do
-    folder='C:\estrazia-'$build
-    scripts/with-xvfb.sh wine "$work/$build/$setup_name" /S "/D=$folder" >/dev/null 2>&1 || true
-    cp "$WINEPREFIX/drive_c/estrazia-$build/disinstalla.exe" "$work/$build-uninstaller.exe" 2>/dev/null ||
-        fail "the $build setup installed no uninstaller in $folder"
-done
+use_wine
+setup_works signed
+for build in signed unsigned; do take_uninstaller "$build"; done
 wineserver -k 2>/dev/null || true
 
 for program in "$work/signed-zip/estrazia.exe" "$work/signed/$setup_name" "$work/signed-uninstaller.exe"; do
