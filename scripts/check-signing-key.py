@@ -85,12 +85,15 @@ def read_pin(path):
 
 
 def find_token(library, module, wanted):
-    tokens = [(slot, library.getTokenInfo(slot)) for slot in library.getSlotList(tokenPresent=True)]
+    # A slot's empty, uninitialised token (as a software token keeps one free) holds no key.
+    tokens = [(slot, info) for slot, info in ((slot, library.getTokenInfo(slot))
+                                              for slot in library.getSlotList(tokenPresent=True))
+              if info.flags & PyKCS11.CKF_TOKEN_INITIALIZED]
     if not tokens:
         raise Refusal(f"SIGN_PKCS11_MODULE: {module} shows no token: is it plugged in?")
     matching = [(slot, info) for slot, info in tokens
                 if all(getattr(info, field).strip() == value for field, value in wanted.items())]
-    labels = ", ".join(repr(info.label.strip()) for _, info in tokens if info.flags & PyKCS11.CKF_TOKEN_INITIALIZED)
+    labels = ", ".join(repr(info.label.strip()) for _, info in tokens)
     if not matching:
         raise Refusal(f"SIGN_KEY: no token matches {wanted_text(wanted)} in {module}; its tokens: {labels}")
     if len(matching) > 1:
@@ -103,9 +106,10 @@ def wanted_text(wanted):
     return ";".join(f"{names[field]}={value}" for field, value in wanted.items()) or "the URI"
 
 
-def log_in(session, info, pin):
+def log_in(library, slot, session, pin):
     """The one try of the PIN in this build."""
     setting = os.environ.get("SIGN_PIN_SETTING", "SIGN_PASSWORD_FILE")
+    info = library.getTokenInfo(slot)
     token = info.label.strip()
     if info.flags & PyKCS11.CKF_USER_PIN_LOCKED:
         raise Refusal(f"{setting}: the token {token!r} is locked after too many wrong PINs; the PIN was not tried")
@@ -115,8 +119,10 @@ def log_in(session, info, pin):
         if error.value == PyKCS11.CKR_USER_ALREADY_LOGGED_IN:
             return
         if error.value in (PyKCS11.CKR_PIN_INCORRECT, PyKCS11.CKR_PIN_INVALID, PyKCS11.CKR_PIN_LEN_RANGE):
+            final = library.getTokenInfo(slot).flags & PyKCS11.CKF_USER_PIN_FINAL_TRY
+            warning = "; the token says one more wrong PIN locks it" if final else ""
             raise Refusal(f"{setting}: the token {token!r} refused the PIN ({PyKCS11.CKR[error.value]}); "
-                          "it was tried once and nothing else in this build will try it") from None
+                          f"it was tried once and nothing else in this build will try it{warning}") from None
         if error.value == PyKCS11.CKR_PIN_LOCKED:
             raise Refusal(f"{setting}: the token {token!r} is locked after too many wrong PINs") from None
         raise Refusal(f"{setting}: logging in to the token {token!r} failed ({PyKCS11.CKR[error.value]})") from None
@@ -257,7 +263,7 @@ def check(folder):
     token = info.label.strip()
     session = library.openSession(slot, PyKCS11.CKF_SERIAL_SESSION)
     try:
-        log_in(session, info, pin)
+        log_in(library, slot, session, pin)
         handle, kind, label, key_id = find_key(session, key, token)
         candidates = chain[:1] if chain else certificates_from_token(session, label, key_id, token)
         challenge, signature = sign_challenge(session, handle, kind, pin)
