@@ -5,7 +5,7 @@ set -euo pipefail
 
 declare -A groups=(
     [core]="cmake make ninja-build g++ googletest locales"
-    [windows]="g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils python3"
+    [windows]="g++-mingw-w64-x86-64-win32 wine wine64 xvfb xauth x11-utils python3"
     [linux]="qt6-base-dev libgl-dev xvfb xauth x11-utils xdotool python3 dbus-daemon at-spi2-core systemd weston xwayland qt6-wayland"
     [fuzz]="clang-14 libclang-rt-14-dev"
     [bench]="libbenchmark-dev python3 xdotool"

@@ -4,6 +4,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -11,6 +12,16 @@
 #include "window_reading.h"
 
 namespace e2e {
+
+// Whole seconds and the rest apart: no product outgrows 64 bits below a 9 GHz counter.
+Clock::time_point Clock::now() {
+    LARGE_INTEGER counter, frequency;
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    const std::int64_t seconds = counter.QuadPart / frequency.QuadPart;
+    const std::int64_t rest = counter.QuadPart % frequency.QuadPart;
+    return time_point(duration(seconds * 1000000000 + rest * 1000000000 / frequency.QuadPart));
+}
 
 Program::Program(const std::wstring& workDir) : Program(ESTRAZIA_EXE, workDir) {}
 

@@ -11,7 +11,17 @@
 
 namespace e2e {
 
-using Clock = std::chrono::steady_clock;
+// The performance counter, steady whatever happens to the system time: the
+// Win32 threads flavour of MinGW-w64's libstdc++ reads the system time for
+// std::chrono::steady_clock.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<Clock>;
+    static constexpr bool is_steady = true;
+    static time_point now();
+};
 
 class Program {
 public:

@@ -31,7 +31,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import pe  # noqa: E402
 
 WINE_DLLS = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows"
-COMPILER = "x86_64-w64-mingw32-gcc-posix"
+COMPILER = "x86_64-w64-mingw32-gcc-win32"
 # What estrazia.exe loads, and what the common controls, the text area and the
 # screen readers' live region (oleacc, through COM) load in turn.
 DEFAULT_DLLS = "winmm,comctl32,uxtheme,msftedit,riched20,msacm32,oleacc"

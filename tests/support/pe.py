@@ -1,5 +1,7 @@
-"""What a Windows executable holds, read straight from its bytes: the DLLs it
-imports and its resources. Enough of the PE format for the tests, no more."""
+"""What a Windows executable holds, read straight from its bytes: the DLLs and
+functions it imports and its resources. Enough of the PE format for the tests,
+no more."""
+import collections
 import struct
 
 RT_VERSION = 16
@@ -9,6 +11,10 @@ _EXPORT_DIRECTORY = 0
 _IMPORT_DIRECTORY = 1
 _RESOURCE_DIRECTORY = 2
 _DELAY_IMPORT_DIRECTORY = 13
+
+# One imported function: its DLL as the file names it, its name (or its ordinal,
+# an int, when imported by number), and whether it is loaded only at first call.
+Import = collections.namedtuple("Import", "dll function delayed")
 
 
 class PeFile:
@@ -23,7 +29,9 @@ class PeFile:
         sections, optional_size = struct.unpack_from("<H12xH", self.data, pe + 6)
         optional = pe + 24
         magic = self._u16(optional)
-        # PE32+ (64-bit) and PE32 differ only in where the directory table starts.
+        # PE32+ (64-bit) and PE32 differ in where the directory table starts and
+        # in the width of an import table's entries.
+        self.wide = magic == 0x20B
         directories = optional + {0x20B: 112, 0x10B: 96}[magic]
         count = self._u32(directories - 4)
         self.directories = [struct.unpack_from("<II", self.data, directories + 8 * i) for i in range(count)]
@@ -49,18 +57,49 @@ class PeFile:
     def _directory(self, index):
         return self.directories[index] if index < len(self.directories) else (0, 0)
 
-    def imported_dlls(self):
-        """The DLLs named in the import table, then those named for delayed loading."""
-        names = []
-        for index, size, name_at in ((_IMPORT_DIRECTORY, 20, 12), (_DELAY_IMPORT_DIRECTORY, 32, 4)):
+    def _import_descriptors(self):
+        """(descriptor bytes, delayed) of each DLL in the import table, then in the delay-import table."""
+        for index, size, delayed in ((_IMPORT_DIRECTORY, 20, False), (_DELAY_IMPORT_DIRECTORY, 32, True)):
             rva, _ = self._directory(index)
             while rva:
                 entry = self.data[self._offset(rva):self._offset(rva) + size]
                 if entry == bytes(size):
                     break
-                names.append(self._text(struct.unpack_from("<I", entry, name_at)[0]))
+                yield entry, delayed
                 rva += size
-        return names
+
+    def imported_dlls(self):
+        """The DLLs named in the import table, then those named for delayed loading."""
+        return [self._text(struct.unpack_from("<I", entry, 4 if delayed else 12)[0])
+                for entry, delayed in self._import_descriptors()]
+
+    def imports(self):
+        """Every imported function as an Import, in table order: the import
+        table's, then the delay-import table's."""
+        width, ordinal_flag = (8, 1 << 63) if self.wide else (4, 1 << 31)
+        found = []
+        for entry, delayed in self._import_descriptors():
+            if delayed:
+                attributes, name, _, _, names = struct.unpack_from("<5I", entry)
+                # Old linkers wrote addresses instead of RVAs, and cleared this bit to say so.
+                if not attributes & 1:
+                    raise ValueError("delay-import table of addresses, not RVAs: not read")
+            else:
+                lookup, _, _, name, first_thunk = struct.unpack_from("<5I", entry)
+                # Some linkers leave the lookup table out; the unbound address table holds the same.
+                names = lookup or first_thunk
+            dll = self._text(name)
+            while True:
+                thunk = int.from_bytes(self.data[self._offset(names):self._offset(names) + width], "little")
+                if thunk == 0:
+                    break
+                if thunk & ordinal_flag:
+                    function = thunk & 0xFFFF
+                else:
+                    function = self._text((thunk & 0x7FFFFFFF) + 2)  # past the two-byte hint
+                found.append(Import(dll, function, delayed))
+                names += width
+        return found
 
     def exports(self):
         """(ordinal, name) of every exported entry; name is None for ordinal-only ones."""
