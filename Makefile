@@ -57,9 +57,14 @@ package:
 	scripts/package.sh
 
 # The Windows program and its tests, cross-built: build/windows/estrazia.exe
+# CMake keeps the compiler it first found, so a build directory made with
+# another one than the toolchain file names (the POSIX threads flavour, once)
+# is configured afresh.
+WINDOWS_CXX := $(shell sed -n 's/^set(CMAKE_CXX_COMPILER \(.*\))$$/\1/p' cmake/mingw-w64.cmake)
 windows:
 	scripts/install-deps.sh core windows
-	cmake -S . -B build/windows $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	cmake $$(grep -qsF '/$(WINDOWS_CXX)")' build/windows/CMakeFiles/*/CMakeCXXCompiler.cmake || echo --fresh) \
+	    -S . -B build/windows $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(PROFILE_ARGS)
 	cmake --build build/windows
 

@@ -11,7 +11,8 @@ make --no-print-directory windows linux web-site >/dev/null
 npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
 
 echo "== building the yardsticks, the pacing probe and the generator benchmark"
-cmake -S . -B build/bench-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# Afresh: CMake would keep a compiler it found before, of another flavour than the toolchain file's.
+cmake --fresh -S . -B build/bench-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DESTRAZIA_TESTS=OFF -DESTRAZIA_BENCH=ON >/dev/null
 cmake --build build/bench-windows --target minimal_win32 pace_probe >/dev/null
 cmake -S . -B build/bench-linux -G Ninja -DCMAKE_BUILD_TYPE=Release \
