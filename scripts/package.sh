@@ -43,7 +43,7 @@ clean_up() {
 trap clean_up EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-refuse() { echo "package.sh: $*" >&2; exit 1; }
+refuse() { echo "$*" >&2; exit 1; }  # one line, the setting it names first
 # resolve SETTING: its file's absolute path, named as from where package.sh was started.
 resolve() {
     local path
