@@ -16,7 +16,6 @@ checks that the certificate allows code signing. Then writes into DIR:
 On any problem prints one line that names the setting and says why, and exits 1.
 Usage: /usr/bin/python3 check-signing-key.py DIR
 """
-import contextlib
 import os
 import secrets
 import sys
@@ -227,23 +226,6 @@ def describe(certificate):
     return names[0].value if names else certificate.subject.rfc4514_string()
 
 
-@contextlib.contextmanager
-def quiet():
-    """Silences what a library prints by itself, on either stream."""
-    sys.stdout.flush()
-    sys.stderr.flush()
-    kept = [os.dup(1), os.dup(2)]
-    try:
-        with open(os.devnull, "wb") as null:
-            os.dup2(null.fileno(), 1)
-            os.dup2(null.fileno(), 2)
-        yield
-    finally:
-        for stream, copy in zip((1, 2), kept):
-            os.dup2(copy, stream)
-            os.close(copy)
-
-
 def check(folder):
     module = os.environ["SIGN_PKCS11_MODULE"]
     token_wanted, key = parse_key_uri(os.environ["SIGN_KEY"])
@@ -255,8 +237,7 @@ def check(folder):
         raise Refusal(f"SIGN_PKCS11_MODULE: no file {module}")
     library = PyKCS11.PyKCS11Lib()
     try:
-        with quiet():  # the loader's own complaint: the one line below says it
-            library.load(module)
+        library.load(module)
     except PyKCS11.PyKCS11Error as error:
         raise Refusal(f"SIGN_PKCS11_MODULE: {module} does not load as a PKCS#11 library ({error})") from None
     slot, info = find_token(library, module, token_wanted)
@@ -297,9 +278,22 @@ def check(folder):
           f"{f' with {len(others)} more from SIGN_CERT' if others else ''}")
 
 
+def silence_libraries():
+    """Points the process's own output at nothing, for what the PKCS#11 libraries
+    print by themselves whenever they like (at exit too); this script writes
+    through copies of the real streams, so each problem stays one line."""
+    sys.stdout = os.fdopen(os.dup(1), "w")
+    sys.stderr = os.fdopen(os.dup(2), "w")
+    null = os.open(os.devnull, os.O_WRONLY)
+    os.dup2(null, 1)
+    os.dup2(null, 2)
+    os.close(null)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
+    silence_libraries()
     try:
         check(sys.argv[1])
     except Refusal as refusal:
