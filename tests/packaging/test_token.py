@@ -8,7 +8,7 @@ Writes into DIR:
   ca.pem              the root authority, to verify signatures with
   keys                one line a key: NAME TYPE ID LABEL (TYPE rsa2048, rsa4096, p256, p384)
   NAME.pem            the key's code-signing certificate, alone
-  NAME-chain.pem      the same, followed by the intermediate authority that issued it
+  NAME-chain.pem      the same, followed by the intermediate authority if one issued it
   NAME-server.pem     a certificate of the key for web servers only, not for code signing
   stranger.pem        a code-signing certificate of a key that is not on the token
 The token is labelled "Estrazia prova". The rsa2048 key's certificate stands on
