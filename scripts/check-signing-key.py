@@ -35,6 +35,8 @@ from cryptography.x509.oid import ExtendedKeyUsageOID  # noqa: E402
 # ones the signing engine understands, so that both find the same key.
 TOKEN_ATTRIBUTES = {"token": "label", "manufacturer": "manufacturerID", "serial": "serialNumber", "model": "model"}
 KEY_ATTRIBUTES = {"object", "id", "type"}
+# A PIN in the URI would stand on make's and osslsigncode's command lines.
+PIN_ATTRIBUTES = {"pin-value", "pin-source"}
 # SHA-256's DigestInfo prefix: an RSA PKCS#1 v1.5 signature signs it with the digest after it.
 SHA256_DIGEST_INFO = bytes.fromhex("3031300d060960864801650304020105000420")
 
@@ -48,13 +50,15 @@ def parse_key_uri(uri):
     if not uri.startswith("pkcs11:"):
         raise Refusal(f"SIGN_KEY: {uri!r} is not a pkcs11: URI (e.g. pkcs11:token=NAME;object=KEY;type=private)")
     path, _, query = uri[len("pkcs11:"):].partition("?")
+    for part in filter(None, path.split(";") + query.split("&")):
+        name = part.partition("=")[0]
+        if name in PIN_ATTRIBUTES:
+            raise Refusal(f"SIGN_KEY: holds {name}; give the PIN in SIGN_PASSWORD_FILE, never in the URI")
     token, key = {}, {}
     for part in filter(None, path.split(";")):
         name, equals, value = part.partition("=")
         if not equals:
             raise Refusal(f"SIGN_KEY: {part!r} is not an attribute=value pair")
-        if name == "pin-value" or name == "pin-source":
-            raise Refusal(f"SIGN_KEY: holds {name}; give the PIN in SIGN_PASSWORD_FILE, never in the URI")
         if name in TOKEN_ATTRIBUTES:
             token[TOKEN_ATTRIBUTES[name]] = urllib.parse.unquote(value)
         elif name in KEY_ATTRIBUTES:
@@ -64,8 +68,6 @@ def parse_key_uri(uri):
                           "serial=, manufacturer= or model=, and the key with object= or id=")
     for part in filter(None, query.split("&")):
         name = part.partition("=")[0]
-        if name in ("pin-value", "pin-source"):
-            raise Refusal(f"SIGN_KEY: holds {name}; give the PIN in SIGN_PASSWORD_FILE, never in the URI")
         raise Refusal(f"SIGN_KEY: query attribute {name!r} is not understood here (the library is SIGN_PKCS11_MODULE)")
     if key.get("type", "private") != "private":
         raise Refusal(f"SIGN_KEY: names an object of type {key['type']}; it must name the private key (type=private)")
