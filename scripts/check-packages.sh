@@ -6,8 +6,9 @@
 # its Qt dependencies and its files, its desktop entry and AppStream metainfo
 # pass desktop-file-validate and appstreamcli, and the program unpacked from it into a
 # throwaway root starts in Xvfb and ends with status 0 on END. With --install
-# the .deb is also installed with apt-get, started as `estrazia` from PATH,
-# ended, and removed again. Every package carries the publisher's profile
+# the .deb is also installed with apt-get, started as /usr/games/estrazia,
+# ended, and removed again. Debian's lintian finds no error and no warning in
+# the .deb, whose manual page man shows without a warning. Every package carries the publisher's profile
 # (PUBLISHER, placeholders without one) as tests/packaging/publisher_test.py reads it.
 # The web archive holds the browser build's site exactly as the browser tests
 # ran it, every file at the top.
@@ -120,8 +121,9 @@ for file in usr/libexec/estrazia/estrazia usr/libexec/estrazia/xico.ico "$deskto
             "usr/share/icons/hicolor/32x32/apps/$app_id.png" "$metainfo"; do
     [ -f "$root/$file" ] || fail "the .deb lacks /$file"
 done
-[ -L "$root/usr/bin/estrazia" ] && [ -x "$root/usr/bin/estrazia" ] || fail "/usr/bin/estrazia is no link to the program"
+[ -L "$root/usr/games/estrazia" ] && [ -x "$root/usr/games/estrazia" ] || fail "/usr/games/estrazia is no link to the program"
 desktop-file-validate "$root/$desktop_entry" || fail "the desktop entry is not valid"
+grep -qx 'Exec=/usr/games/estrazia' "$root/$desktop_entry" || fail "the desktop entry does not start /usr/games/estrazia"
 # The metainfo on its own, then with the desktop entry it launches, as installed.
 # Run again to show why, which fails again: the reason comes last.
 appstreamcli validate --no-net "$root/$metainfo" >/dev/null || {
@@ -132,6 +134,11 @@ release="<release version=\"$version\""
 [ -z "${SOURCE_DATE_EPOCH:-}" ] || release+=" date=\"$(date -u -d "@$SOURCE_DATE_EPOCH" +%F)\""
 grep -qF "$release" "$root/$metainfo" || fail "the metainfo does not name the release $release/>"
 echo "ok: the .deb installs the program, its icon, its menu icons, its desktop entry and its AppStream metainfo"
+# The manual page, as man shows it: groff finds nothing to warn about.
+man_warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$root/usr/share/man/man6/estrazia.6.gz" 2>&1 >/dev/null) ||
+    fail "man cannot show the manual page"
+[ -z "$man_warnings" ] || fail "man warns about the manual page: $man_warnings"
+tests/packaging/lintian_test.sh "$deb_file" || fail "lintian finds errors or warnings in the .deb"
 
 # The publisher's profile (PUBLISHER, as the packages were built), where each package's readers look.
 python3 tests/packaging/publisher_test.py "$zip_file" "$setup_file" "$deb_file" "$web_file" ||
@@ -159,12 +166,12 @@ sys.exit(program.wait(timeout=15))
 PY
 }
 
-start_and_end "$root/usr/bin/estrazia" || fail "the unpacked program did not start and end with status 0"
+start_and_end "$root/usr/games/estrazia" || fail "the unpacked program did not start and end with status 0"
 echo "ok: the program unpacked from the .deb starts and ends with status 0 on END"
 
 if [ "$install" = --install ]; then
     apt-get install -y -qq "$(realpath "$deb_file")" >/dev/null
-    start_and_end "$(command -v estrazia)" || fail "the installed estrazia did not start and end with status 0"
+    start_and_end /usr/games/estrazia || fail "the installed estrazia did not start and end with status 0"
     apt-get remove -y -qq estrazia >/dev/null
-    echo "ok: apt-get installs the .deb; estrazia starts from PATH and ends with status 0; removed again"
+    echo "ok: apt-get installs the .deb; /usr/games/estrazia starts and ends with status 0; removed again"
 fi

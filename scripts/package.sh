@@ -164,8 +164,7 @@ echo "packed: $(cd dist && echo *)  (time stamps: $(date -u -d "@$SOURCE_DATE_EP
 
 # The publisher's profile and the address "Dona" opens, as the three builds
 # were configured: the same in each, and the address inside each program.
-for field in ESTRAZIA_PUBLISHER_NAME ESTRAZIA_PUBLISHER_EMAIL ESTRAZIA_APP_ID ESTRAZIA_HOMEPAGE_URL \
-             ESTRAZIA_DONATION_URL ESTRAZIA_SCREENSHOT_URL; do
+for field in $(cmake -P cmake/profile_fields.cmake | sed -n 's/^-- \(ESTRAZIA_[A-Z_]*\)=.*/\1/p'); do
     for build in windows web; do
         [ "$(cached $build $field)" = "$(cached linux $field)" ] ||
             { echo "build/$build has $field=$(cached $build $field), build/linux $(cached linux $field)"; exit 1; }

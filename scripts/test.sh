@@ -33,6 +33,12 @@ make --no-print-directory linux
 cmake --build build/linux --target estrazia qt_realisation_tests
 (cd build/linux && ctest -L linux --output-on-failure --timeout "$ctest_deadline")
 
+echo "== the .deb without a publisher profile, read by Debian's lintian"
+deb_dir=$(mktemp -d)
+(cd build/linux && cpack -G DEB -B "$deb_dir" >/dev/null)
+tests/packaging/lintian_test.sh "$deb_dir"/estrazia_*.deb
+rm -rf "$deb_dir"
+
 echo "== screen reader: Orca with the Linux program, and with the page in Firefox ESR and Chromium"
 make --no-print-directory web-site
 tests/screen-reader/run.sh build/linux/estrazia build/web/site

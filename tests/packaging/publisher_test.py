@@ -11,14 +11,21 @@ Checks, each one reported:
     named after the application id; the metainfo names the id, the publisher
     as developer, the homepage, the donation page, the contact, the screenshot
     (or none), and launches the desktop entry, whose icon is the id;
+  - the .deb's copyright file (Debian's machine-readable format) names the
+    publisher, the homepage, the year and the profile's licence in Debian's
+    name for it, with its text or a pointer to Debian's copy; the metainfo's
+    project licence is its SPDX id; dpkg-parsechangelog reads the changelog
+    as this version by the publisher at SOURCE_DATE_EPOCH;
   - the web app manifest's id is the application id;
   - with a profile that replaces every placeholder: no byte of any package, nor
     of a file inside one, holds example.org or org.example.
 The uninstall entry is read under Wine by setup_test.py.
 """
+import gzip
 import io
 import json
 import os
+import re
 import subprocess
 import sys
 import tarfile
@@ -74,6 +81,76 @@ def setup_contents(setup):
         return contents
 
 
+# Debian's short name of each licence a profile may give, and the file of
+# /usr/share/common-licenses its paragraph must point at, if any.
+DEBIAN_LICENCES = {
+    "Proprietary": ("proprietary", None), "MIT": ("Expat", None), "BSD-3-Clause": ("BSD-3-clause", None),
+    "Apache-2.0": ("Apache-2.0", "Apache-2.0"), "MPL-2.0": ("MPL-2.0", "MPL-2.0"),
+    "GPL-2.0-or-later": ("GPL-2+", "GPL-2"), "GPL-3.0-only": ("GPL-3", "GPL-3"),
+    "GPL-3.0-or-later": ("GPL-3+", "GPL-3"),
+}
+
+
+def paragraphs(text):
+    """A Debian control-style file as a list of {field: value} paragraphs."""
+    found = []
+    for block in text.strip("\n").split("\n\n"):
+        fields, name = {}, None
+        for line in block.split("\n"):
+            if line.startswith(" ") and name:
+                fields[name] += "\n" + line
+            else:
+                name, _, value = line.partition(":")
+                fields[name] = value.strip()
+        found.append(fields)
+    return found
+
+
+def check_copyright_file(text, profile, year):
+    """The machine-readable copyright file: who, where from, and under which licence."""
+    name = profile["ESTRAZIA_PUBLISHER_NAME"]
+    short_name, common_file = DEBIAN_LICENCES[profile["ESTRAZIA_LICENSE"]]
+    found = paragraphs(text) if text else [{}]
+    header = found[0]
+    check(header.get("Format") == "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+          and header.get("Upstream-Name") == "Estrazia" and header.get("Source") == profile["ESTRAZIA_HOMEPAGE_URL"]
+          and header.get("Upstream-Contact") == "%s <%s>" % (name, profile["ESTRAZIA_PUBLISHER_EMAIL"]),
+          "the copyright file names %r from %r by %r" % (header.get("Upstream-Name"), header.get("Source"),
+                                                          header.get("Upstream-Contact")))
+    files = [p for p in found if p.get("Files") == "*"]
+    check(len(files) == 1 and files[0].get("Copyright") == "%d %s" % (year, name)
+          and files[0].get("License") == short_name,
+          "the copyright file's Files: * paragraph says Copyright: %r, License: %r"
+          % tuple(files[0].get(f) for f in ("Copyright", "License")) if files else "the copyright file has Files: *")
+    texts = [p["License"] for p in found if "Files" not in p and "Format" not in p and "License" in p]
+    text_lines = texts[0].split("\n")[1:] if len(texts) == 1 else []
+    check(len(texts) == 1 and texts[0].split("\n")[0] == short_name and len(text_lines) >= 3
+          and all(line.startswith(" ") and line.strip() for line in text_lines),
+          "the copyright file states the licence %s in a paragraph of its own, of %d lines"
+          % (short_name, len(text_lines)))
+    if common_file:
+        pointer = "/usr/share/common-licenses/" + common_file
+        check(pointer in texts[0] and os.path.isfile(pointer), "the licence's paragraph points at %s" % pointer)
+
+
+def check_changelog(compressed, profile):
+    """The changelog as Debian's own parser reads it: this version, the publisher, the commit's time."""
+    with tempfile.NamedTemporaryFile(suffix=".changelog") as f:
+        f.write(gzip.decompress(compressed) if compressed else b"")
+        f.flush()
+        parsed = subprocess.run(["dpkg-parsechangelog", "-l", f.name], capture_output=True, text=True)
+    entry = paragraphs(parsed.stdout)[0] if parsed.returncode == 0 else {}
+    with open(os.path.join(publisher_profile.ROOT, "CMakeLists.txt")) as f:
+        version = re.search(r"^project\(estrazia VERSION ([0-9.]+)", f.read(), re.M).group(1)
+    maintainer = "%s <%s>" % (profile["ESTRAZIA_PUBLISHER_NAME"], profile["ESTRAZIA_PUBLISHER_EMAIL"])
+    wanted_time = os.environ.get("SOURCE_DATE_EPOCH")
+    check(entry.get("Source") == "estrazia" and entry.get("Version") == version
+          and entry.get("Maintainer") == maintainer and (not wanted_time or entry.get("Timestamp") == wanted_time),
+          "dpkg-parsechangelog reads %s %s by %s at %s%s" % (entry.get("Source"), entry.get("Version"),
+                                                             entry.get("Maintainer"), entry.get("Timestamp"),
+                                                             " " + parsed.stderr.strip() if parsed.stderr else ""))
+
+
 def main():
     zip_file, setup, deb, web_zip = sys.argv[1:5]
     profile = publisher_profile.fields()
@@ -127,6 +204,14 @@ def main():
             check(found == wanted, "the metainfo's %s is %r" % (label, found))
     else:
         check(False, "the .deb holds the metainfo %s" % metainfo[5:])
+
+    licence = profile["ESTRAZIA_LICENSE"]
+    if metainfo in members:
+        found = ElementTree.fromstring(members[metainfo]).findtext("project_license")
+        wanted = "LicenseRef-proprietary" if licence == "Proprietary" else licence
+        check(found == wanted, "the metainfo's project licence is %r" % found)
+    check_copyright_file(members.get("fsys:usr/share/doc/estrazia/copyright", b"").decode(), profile, year)
+    check_changelog(members.get("fsys:usr/share/doc/estrazia/changelog.gz", b""), profile)
 
     site = zipfile.ZipFile(web_zip)
     manifest = json.loads(site.read("manifest.webmanifest"))

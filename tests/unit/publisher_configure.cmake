@@ -47,7 +47,8 @@ endif()
 configure(-UESTRAZIA_DONATION_URL status output compiled)
 if(NOT status EQUAL 0 OR NOT output MATCHES "^2 warning lines in:.* -- Warning: \"Dona\" opens the example address "
    OR NOT output MATCHES " -- Warning: placeholders in the packages for ESTRAZIA_PUBLISHER_NAME \
-ESTRAZIA_PUBLISHER_EMAIL ESTRAZIA_APP_ID ESTRAZIA_HOMEPAGE_URL: give a publisher profile ")
+ESTRAZIA_PUBLISHER_EMAIL ESTRAZIA_APP_ID ESTRAZIA_HOMEPAGE_URL ESTRAZIA_STORE_PACKAGE_NAME \
+ESTRAZIA_STORE_PUBLISHER ESTRAZIA_DOWNLOAD_URL ESTRAZIA_WINGET_ID: give a publisher profile ")
     message(FATAL_ERROR "The placeholders did not give one warning line for the address and one for the rest: ${output}")
 endif()
 expect_compiled("${compiled}" "${ESTRAZIA_EXAMPLE_DONATION_URL}")
@@ -81,7 +82,12 @@ set(whole
     "ESTRAZIA_APP_ID \"it.esempio.Estrazia\""
     "ESTRAZIA_HOMEPAGE_URL \"https://www.esempio.it/estrazia/\""
     "ESTRAZIA_DONATION_URL \"https://www.esempio.it/estrazia/dona\""
-    "ESTRAZIA_SCREENSHOT_URL \"https://www.esempio.it/estrazia/finestra.png\"")
+    "ESTRAZIA_SCREENSHOT_URL \"https://www.esempio.it/estrazia/finestra.png\""
+    "ESTRAZIA_STORE_PACKAGE_NAME \"12345GiochiEsempio.Estrazia\""
+    "ESTRAZIA_STORE_PUBLISHER \"CN=5E6A1B2C-3D4E-4F50-8A9B-0C1D2E3F4A5B\""
+    "ESTRAZIA_DOWNLOAD_URL \"https://www.esempio.it/estrazia/scarica/\""
+    "ESTRAZIA_LICENSE \"GPL-3.0-or-later\""
+    "ESTRAZIA_WINGET_ID \"GiochiEsempio.Estrazia\"")
 write_profile(whole ${whole})
 write_profile(misspelt "ESTRAZIA_PUBLISHER_MAIL \"estrazia@esempio.it\"" ${whole})
 write_profile(bad_email "ESTRAZIA_PUBLISHER_EMAIL \"Mario Rossi\"" ${whole})
@@ -89,6 +95,11 @@ string(REPEAT "x" 201 long_name)
 write_profile(long_name "ESTRAZIA_PUBLISHER_NAME \"${long_name}\"" ${whole})
 write_profile(bad_id "ESTRAZIA_APP_ID \"estrazia\"" ${whole})
 write_profile(http_homepage "ESTRAZIA_HOMEPAGE_URL \"http://www.esempio.it/\"" ${whole})
+write_profile(short_store_name "ESTRAZIA_STORE_PACKAGE_NAME \"E\"" ${whole})
+write_profile(bare_publisher "ESTRAZIA_STORE_PUBLISHER \"Giochi Esempio\"" ${whole})
+write_profile(download_file "ESTRAZIA_DOWNLOAD_URL \"https://www.esempio.it/estrazia/setup.exe\"" ${whole})
+write_profile(freeware "ESTRAZIA_LICENSE \"Freeware\"" ${whole})
+write_profile(one_part_id "ESTRAZIA_WINGET_ID \"Estrazia\"" ${whole})
 
 # Each bad profile stops the step, naming its field and why.
 foreach(case
@@ -96,7 +107,12 @@ foreach(case
         "bad_email|ESTRAZIA_PUBLISHER_EMAIL \"Mario Rossi\" is no e-mail address"
         "long_name|ESTRAZIA_PUBLISHER_NAME \"x+\" is 201 bytes long"
         "bad_id|ESTRAZIA_APP_ID \"estrazia\" is no reverse domain name"
-        "http_homepage|ESTRAZIA_HOMEPAGE_URL \"http://www.esempio.it/\" is a plain http://")
+        "http_homepage|ESTRAZIA_HOMEPAGE_URL \"http://www.esempio.it/\" is a plain http://"
+        "short_store_name|ESTRAZIA_STORE_PACKAGE_NAME \"E\" is 1 characters long"
+        "bare_publisher|ESTRAZIA_STORE_PUBLISHER \"Giochi Esempio\" is no distinguished name"
+        "download_file|ESTRAZIA_DOWNLOAD_URL \"https://www.esempio.it/estrazia/setup.exe\" does not end with /"
+        "freeware|ESTRAZIA_LICENSE \"Freeware\" is not a licence the packages can state"
+        "one_part_id|ESTRAZIA_WINGET_ID \"Estrazia\" has one part only")
     string(REPLACE "|" ";" case "${case}")
     list(GET case 0 name)
     list(GET case 1 wanted)
