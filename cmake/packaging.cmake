@@ -23,6 +23,18 @@ if(WIN32)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/LEGGIMI.txt.in ${CMAKE_BINARY_DIR}/LEGGIMI.txt
                    @ONLY NEWLINE_STYLE CRLF)
     install(FILES ${CMAKE_BINARY_DIR}/LEGGIMI.txt DESTINATION .)
+    # The MSIX package's manifest, which scripts/package.sh packs beside the
+    # zip's files: the Store's identity and the publisher's name, escaped for XML.
+    function(estrazia_xml_text out value)
+        string(REPLACE "&" "&amp;" value "${value}")
+        string(REPLACE "<" "&lt;" value "${value}")
+        string(REPLACE ">" "&gt;" value "${value}")
+        string(REPLACE "\"" "&quot;" value "${value}")
+        set(${out} "${value}" PARENT_SCOPE)
+    endfunction()
+    estrazia_xml_text(msix_publisher "${ESTRAZIA_STORE_PUBLISHER}")
+    estrazia_xml_text(msix_publisher_name "${ESTRAZIA_PUBLISHER_NAME}")
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/AppxManifest.xml.in ${CMAKE_BINARY_DIR}/AppxManifest.xml @ONLY)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows-x64)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)

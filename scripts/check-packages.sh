@@ -2,7 +2,11 @@
 # Checks the packages: the archive holds exactly the program, its icon and
 # LEGGIMI.txt; the setup is a 64-bit Windows program, and under Wine in a fresh
 # prefix it installs, upgrades and uninstalls as tests/packaging/setup_test.py
-# describes; SHA256SUMS beside them lists all four; the .deb has its version,
+# describes; the MSIX package is what Windows and the Store read, a signed copy
+# verifies, and its program starts under Wine with its icon
+# (tests/packaging/msix_test.py); winget's manifests keep their schema's rules
+# and describe the setup (tests/packaging/winget_test.py); SHA256SUMS beside
+# them lists the five packages; the .deb has its version,
 # its Qt dependencies and its files, its desktop entry and AppStream metainfo
 # pass desktop-file-validate and appstreamcli, and the program unpacked from it into a
 # throwaway root starts in Xvfb and ends with status 0 on END. With --install
@@ -12,14 +16,16 @@
 # (PUBLISHER, placeholders without one) as tests/packaging/publisher_test.py reads it.
 # The web archive holds the browser build's site exactly as the browser tests
 # ran it, every file at the top.
-# Usage: check-packages.sh WINDOWS.zip SETUP.exe LINUX.deb WEB.zip [--install]
+# Usage: check-packages.sh WINDOWS.zip SETUP.exe STORE.msix LINUX.deb WEB.zip [--install]
+#        (the winget manifests are looked for in winget/ beside the setup)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 zip_file=$1
 setup_file=$2
-deb_file=$3
-web_file=$4
-install=${5:-}
+msix_file=$3
+deb_file=$4
+web_file=$5
+install=${6:-}
 version=$(sed -n 's/^project(estrazia VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 root=$(mktemp -d)
 # Wine's server writes its prefix once more as it ends: wait for it before removing.
@@ -77,6 +83,23 @@ PY
         ' planting "$setup_file"
 ) || fail "the setup or its uninstaller loaded a DLL planted beside it"
 
+# The Store's package, read back by a reader of the tests' own; one signed copy verified;
+# the program taken out of it started under Wine, showing its icon.
+python3 tests/packaging/msix_faults_test.py || fail "the MSIX reader lets a broken package through"
+mkdir -p "$root/msix"
+MSIX_UNPACK_TO="$root/msix" /usr/bin/python3 tests/packaging/msix_test.py "$msix_file" "$zip_file" "$version" ||
+    fail "the MSIX package is not as Windows and the Store read one"
+(
+    export WINEPREFIX="$root/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+    source scripts/wine-env.sh &&
+        scripts/with-xvfb.sh tests/e2e-windows/icon_test.sh "$root/msix/estrazia.exe" "$root/msix/xico.ico"
+) || fail "the program taken out of the MSIX package did not start with its icon under Wine"
+echo "ok: the program taken out of $msix_file starts under Wine with its icon"
+
+# winget's manifests, against the rules of their schema, the setup and the profile.
+/usr/bin/python3 tests/packaging/winget_test.py "$(dirname "$setup_file")/winget" "$setup_file" "$version" ||
+    fail "winget's manifests do not describe the setup as they should"
+
 python3 - "$web_file" build/web/site <<'PY'
 import os, sys, zipfile
 archive = zipfile.ZipFile(sys.argv[1])
@@ -97,8 +120,8 @@ PY
 
 sums_dir=$(dirname "$setup_file")
 listed=$(awk '{ print $2 }' "$sums_dir/SHA256SUMS" | sort | tr '\n' ' ')
-wanted=$(printf '%s\n' "$(basename "$zip_file")" "$(basename "$setup_file")" "$(basename "$deb_file")" \
-    "$(basename "$web_file")" | sort | tr '\n' ' ')
+wanted=$(printf '%s\n' "$(basename "$zip_file")" "$(basename "$setup_file")" "$(basename "$msix_file")" \
+    "$(basename "$deb_file")" "$(basename "$web_file")" | sort | tr '\n' ' ')
 [ "$listed" = "$wanted" ] || fail "SHA256SUMS lists $listed, not $wanted"
 (cd "$sums_dir" && sha256sum --check --quiet SHA256SUMS) || fail "a package does not match SHA256SUMS"
 echo "ok: SHA256SUMS lists and matches $wanted"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Two clean builds of the current commit, each in a fresh clone at a path of its
 # own and made minutes apart, must pack to byte-identical packages: the zip, the
-# setup and the .deb (and so the same SHA256SUMS). Prints the first difference
+# setup, the MSIX package, the .deb, the web archive and winget's manifests (and
+# so the same SHA256SUMS). Prints the first difference
 # otherwise. Two full builds: several minutes, so not part of `make test`.
 # Signed builds as well: SIGN_PKCS12, or SIGN_PKCS11_MODULE with SIGN_KEY and
 # SIGN_CERT, with SIGN_PASSWORD_FILE or SIGN_PASSWORD, reach both builds (see
@@ -77,8 +78,9 @@ for build in one two; do
 done
 
 failures=0
-names=$(cd "$work/one/dist" && ls)
-[ "$names" = "$(cd "$work/two/dist" && ls)" ] || { echo "FAIL: the builds packed different files"; exit 1; }
+files() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }
+names=$(files "$work/one/dist")
+[ "$names" = "$(files "$work/two/dist")" ] || { echo "FAIL: the builds packed different files"; exit 1; }
 for name in $names; do
     if cmp "$work/one/dist/$name" "$work/two/dist/$name"; then
         echo "same: $name"

@@ -2,9 +2,11 @@
 # Builds both programs and packs them into dist/:
 #   estrazia-VERSION-windows-x64.zip  (estrazia.exe, xico.ico, LEGGIMI.txt)
 #   estrazia-VERSION-setup.exe        (the same three files, installed by an Italian setup)
+#   estrazia-VERSION-x64.msix         (the same program and icon, for the Microsoft Store; unsigned)
+#   winget/                           (the setup's manifests for winget's community repository)
 #   estrazia_VERSION_amd64.deb        (the Linux program, its icons and desktop entry)
 #   estrazia-VERSION-web.zip          (the browser build's site, ready for any static host)
-#   SHA256SUMS                        (of the four above)
+#   SHA256SUMS                        (of the five packages above)
 # VERSION is the one in the top CMakeLists.txt. Every time stamp in them is the
 # last commit's, so the same commit always packs to the same bytes. Then checks
 # what was packed, unless --no-check is given. All three programs open the
@@ -112,6 +114,7 @@ zip_file=estrazia-$version-windows-x64.zip
 setup_file=estrazia-$version-setup.exe
 deb_file=estrazia_${version}_amd64.deb
 web_file=estrazia-$version-web.zip
+msix_file=estrazia-$version-x64.msix
 mkdir -p dist
 
 # The Windows program states its version in its resources: it must be this one.
@@ -140,6 +143,17 @@ unzip -q -d "$stage" "dist/$zip_file"
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$PWD/$stage" -DOUTFILE="$PWD/dist/$setup_file" \
     -DPUBLISHER="$PWD/build/windows/publisher.nsh" "${nsis_signing[@]}" packaging/estrazia.nsi
 
+# The Store's package: the zip's program and icon, logos drawn from the icon,
+# and the manifest the Windows build wrote with the profile's identity.
+msix_stage=build/windows/msix-files
+rm -rf "$msix_stage"
+mkdir -p "$msix_stage"
+cp "$stage/estrazia.exe" "$stage/xico.ico" build/windows/AppxManifest.xml "$msix_stage/"
+python3 assets/store_logos.py "$msix_stage/xico.ico" "$msix_stage/Assets"
+python3 scripts/pack-msix.py "$msix_stage" "dist/$msix_file"
+# winget's manifests for this setup, to be copied into its community repository.
+python3 scripts/winget-manifests.py build/windows/CMakeCache.txt "dist/$setup_file" "$version" dist/winget
+
 cmake --build build/linux --target estrazia >/dev/null
 (cd build/linux && cpack -G DEB -B package >/dev/null)
 cp "build/linux/package/$deb_file" dist/
@@ -158,7 +172,7 @@ with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as archive:
             archive.writestr(entry, source.read())
 PY
 
-(cd dist && sha256sum "$zip_file" "$setup_file" "$deb_file" "$web_file" >SHA256SUMS)
+(cd dist && sha256sum "$zip_file" "$setup_file" "$msix_file" "$deb_file" "$web_file" >SHA256SUMS)
 packed=yes
 echo "packed: $(cd dist && echo *)  (time stamps: $(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T') UTC)"
 
@@ -189,4 +203,5 @@ fi
 [ -n "$(cached linux ESTRAZIA_SCREENSHOT_URL)" ] ||
     echo "note: the .deb's software-centre entry has no screenshot: ESTRAZIA_SCREENSHOT_URL in the profile gives one"
 
-[ "${1:-}" = --no-check ] || scripts/check-packages.sh "dist/$zip_file" "dist/$setup_file" "dist/$deb_file" "dist/$web_file"
+[ "${1:-}" = --no-check ] ||
+    scripts/check-packages.sh "dist/$zip_file" "dist/$setup_file" "dist/$msix_file" "dist/$deb_file" "dist/$web_file"

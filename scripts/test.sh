@@ -4,8 +4,9 @@
 # the Qt realisation's tests and the Linux program's end-to-end tests, then a
 # real screen reader (Orca) with the Linux program and the page, then the
 # browser build in Chromium, Firefox ESR and WebKitGTK, one after another, then
-# the packages (with a publisher profile), unsigned and signed with a key in a
-# file and with keys on a software token.
+# the packages (with a publisher profile and, for the .deb, without one), the
+# Store's MSIX package and winget's manifests among them, unsigned and signed
+# with a key in a file and with keys on a software token.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,6 +52,9 @@ scripts/test-web.sh
 export PUBLISHER="$PWD/tests/packaging/publisher-test.cmake"
 echo "== packages with a publisher profile: made, and checked where each reader looks"
 make --no-print-directory package
+
+echo "== a publisher profile with a bad field for the Store or winget: refused before anything is packed"
+tests/packaging/profile_refusal_test.sh
 
 echo "== signed packages, with a throwaway certificate: verified, reproducible, installed under Wine"
 tests/packaging/signing_test.sh
