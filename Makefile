@@ -86,7 +86,7 @@ web-site:
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=MinSizeRel $(PROFILE_ARGS)
 	NODE_PATH=/usr/share/nodejs cmake --build build/web
 
-# Program, icon and desktop entry under $(PREFIX); bin/estrazia links to libexec/estrazia/.
+# Program, icon, desktop entry and manual page under $(PREFIX); games/estrazia links to libexec/estrazia/.
 install: linux
 	cmake --install build/linux --prefix $(PREFIX)
 

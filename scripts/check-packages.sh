@@ -164,7 +164,7 @@ man_warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$root/usr/share/man/man6/
 tests/packaging/lintian_test.sh "$deb_file" || fail "lintian finds errors or warnings in the .deb"
 
 # The publisher's profile (PUBLISHER, as the packages were built), where each package's readers look.
-python3 tests/packaging/publisher_test.py "$zip_file" "$setup_file" "$deb_file" "$web_file" ||
+python3 tests/packaging/publisher_test.py "$zip_file" "$setup_file" "$msix_file" "$deb_file" "$web_file" ||
     fail "a package does not carry the publisher's profile as it should"
 
 # Starts the program, waits for its main window, presses END: the exit status.

@@ -13,7 +13,8 @@
 #   SIGN_TIMESTAMP_URL  an RFC 3161 time-stamp server, if wanted (the bytes then vary);
 #   SOURCE_DATE_EPOCH   the signing time, so that one commit signs to the same bytes.
 # package.sh signs estrazia.exe through cmake/sign-staged.cmake; makensis signs
-# the uninstaller and the setup through packaging/estrazia.nsi.
+# the uninstaller and the setup through packaging/estrazia.nsi. An MSIX package
+# signs the same way, for a publisher who hands it out outside the Store.
 # Usage: sign-windows.sh FILE...
 set -euo pipefail
 

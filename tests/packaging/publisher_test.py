@@ -1,6 +1,6 @@
 """The publisher's profile, read back from each package where its readers look.
 
-Usage: publisher_test.py WINDOWS.zip SETUP.exe LINUX.deb WEB.zip
+Usage: publisher_test.py WINDOWS.zip SETUP.exe STORE.msix LINUX.deb WEB.zip
 The profile is the one PUBLISHER names (tests/support/publisher_profile.py).
 Checks, each one reported:
   - estrazia.exe's and the setup's version resources: CompanyName is the
@@ -18,7 +18,8 @@ Checks, each one reported:
     as this version by the publisher at SOURCE_DATE_EPOCH;
   - the web app manifest's id is the application id;
   - with a profile that replaces every placeholder: no byte of any package, nor
-    of a file inside one, holds example.org or org.example.
+    of a file inside one (winget's manifests beside the setup included), holds
+    a placeholder: example.org, org.example, Example.Estrazia or CN=Example Publisher.
 The uninstall entry is read under Wine by setup_test.py.
 """
 import gzip
@@ -39,7 +40,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import pe  # noqa: E402
 import publisher_profile  # noqa: E402
 
-PLACEHOLDERS = (b"example.org", b"org.example")
+PLACEHOLDERS = (b"example.org", b"org.example", b"Example.Estrazia", b"CN=Example Publisher")
 failures = []
 
 
@@ -152,7 +153,7 @@ def check_changelog(compressed, profile):
 
 
 def main():
-    zip_file, setup, deb, web_zip = sys.argv[1:5]
+    zip_file, setup, msix, deb, web_zip = sys.argv[1:6]
     profile = publisher_profile.fields()
     name = profile["ESTRAZIA_PUBLISHER_NAME"]
     app_id = profile["ESTRAZIA_APP_ID"]
@@ -220,18 +221,24 @@ def main():
     placeholders_left = any(any(p.decode() in value for p in PLACEHOLDERS) for value in profile.values())
     if not placeholders_left:
         packed = {"the zip": open(zip_file, "rb").read(), "the setup": setup_bytes, "the .deb": open(deb, "rb").read(),
-                  "the web zip": open(web_zip, "rb").read()}
+                  "the web zip": open(web_zip, "rb").read(), "the MSIX": open(msix, "rb").read()}
         packed.update({"zip:" + n: archive.read(n) for n in archive.namelist()})
         unpacked = setup_contents(setup)
         check(unpacked.get("estrazia.exe") == archive.read("estrazia.exe"), "the setup unpacks to the zip's program")
         packed.update({"setup:" + n: data for n, data in unpacked.items()})
         packed.update({"deb:" + n: data for n, data in members.items()})
         packed.update({"web:" + n: site.read(n) for n in site.namelist()})
+        store = zipfile.ZipFile(msix)
+        packed.update({"msix:" + n: store.read(n) for n in store.namelist()})
+        winget = os.path.join(os.path.dirname(setup), "winget")
+        for name in os.listdir(winget):
+            with open(os.path.join(winget, name), "rb") as f:
+                packed["winget:" + name] = f.read()
         # Texts in Windows programs are UTF-16: look for both spellings.
         needles = [p for p in PLACEHOLDERS] + [p.decode().encode("utf-16-le") for p in PLACEHOLDERS]
         holding = sorted(label for label, data in packed.items() if any(n in data for n in needles))
         check(not holding, "no placeholder in the packages, nor in the %d files inside them%s"
-              % (len(packed) - 4, ": " + ", ".join(holding) if holding else ""))
+              % (len(packed) - 5, ": " + ", ".join(holding) if holding else ""))
     if failures:
         sys.exit("publisher check failed: %d of its checks" % len(failures))
 
