@@ -13,25 +13,9 @@ import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from web_icons import IconError, read_ico, save_png, scaled  # noqa: E402
+from web_icons import run, scaled  # noqa: E402
 
 LOGOS = {"Square44x44Logo.png": 44, "Square150x150Logo.png": 150, "StoreLogo.png": 50}
 
-
-def main(argv):
-    if len(argv) != 3:
-        sys.stderr.write("usage: store_logos.py ICON OUTPUT_DIR\n")
-        return 2
-    image = read_ico(argv[1])
-    os.makedirs(argv[2], exist_ok=True)
-    for name, size in LOGOS.items():
-        save_png(scaled(image, size), os.path.join(argv[2], name))
-    return 0
-
-
 if __name__ == "__main__":
-    try:
-        sys.exit(main(sys.argv))
-    except (IconError, OSError) as error:
-        sys.stderr.write(f"store_logos.py: {error}\n")
-        sys.exit(1)
+    run("store_logos.py", lambda image: {name: scaled(image, size) for name, size in LOGOS.items()})

@@ -98,26 +98,27 @@ def save_png(image, path):
     image.save(path, "PNG", compress_level=9)
 
 
-def main(argv):
-    if len(argv) != 3:
-        sys.stderr.write("usage: web_icons.py ICON OUTPUT_DIR\n")
-        return 2
-    image = read_ico(argv[1])
-    os.makedirs(argv[2], exist_ok=True)
-    outputs = {
+def run(program, outputs):
+    """The command line of an icon script: reads ICON, writes into OUTPUT_DIR each
+    picture that outputs(image) names, and ends the process."""
+    if len(sys.argv) != 3:
+        sys.stderr.write(f"usage: {program} ICON OUTPUT_DIR\n")
+        sys.exit(2)
+    try:
+        image = read_ico(sys.argv[1])
+        os.makedirs(sys.argv[2], exist_ok=True)
+        for name, picture in outputs(image).items():
+            save_png(picture, os.path.join(sys.argv[2], name))
+    except (IconError, OSError) as error:
+        sys.stderr.write(f"{program}: {error}\n")
+        sys.exit(1)
+    sys.exit(0)
+
+
+if __name__ == "__main__":
+    run("web_icons.py", lambda image: {
         "icon-192.png": scaled(image, 192),
         "icon-512.png": scaled(image, 512),
         "icon-maskable-512.png": on_ground(image, 512, THEME),
         "apple-touch-icon.png": on_ground(image, 180, THEME),
-    }
-    for name, picture in outputs.items():
-        save_png(picture, os.path.join(argv[2], name))
-    return 0
-
-
-if __name__ == "__main__":
-    try:
-        sys.exit(main(sys.argv))
-    except (IconError, OSError) as error:
-        sys.stderr.write(f"web_icons.py: {error}\n")
-        sys.exit(1)
+    })

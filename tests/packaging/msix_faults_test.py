@@ -22,9 +22,10 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 import msix_test  # noqa: E402
 
-spec = importlib.util.spec_from_file_location("pack_msix", os.path.join(here, "..", "..", "scripts", "pack-msix.py"))
-packer = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(packer)
+packer_file = importlib.util.spec_from_file_location("pack_msix", os.path.join(here, "..", "..", "scripts",
+                                                                              "pack-msix.py"))
+packer = importlib.util.module_from_spec(packer_file)
+packer_file.loader.exec_module(packer)
 
 
 def one_hash_wrong(xml):
@@ -78,7 +79,7 @@ def pack(folder, output, bend=None):
 
 def reasons(path):
     """What the reader refuses in the package at <path>, its own output kept quiet."""
-    msix_test.failures.clear()
+    msix_test.failures.clear()  # the report the reader's checks share
     with open(path, "rb") as f, contextlib.redirect_stdout(io.StringIO()):
         entries = msix_test.read_whole(f.read(), "package", msix_test.FOOTPRINT)
         if entries is not None:

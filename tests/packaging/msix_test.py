@@ -43,6 +43,7 @@ import zlib
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import publisher_profile  # noqa: E402
+from checks import check, failures  # noqa: E402
 
 BLOCK = 64 * 1024
 FOOTPRINT = ["AppxManifest.xml", "AppxBlockMap.xml", "[Content_Types].xml"]
@@ -55,14 +56,6 @@ LOGOS = {"Square44x44Logo": 44, "Square150x150Logo": 150, "Logo": 50}
 FOUNDATION = "{http://schemas.microsoft.com/appx/manifest/foundation/windows10}"
 UAP = "{http://schemas.microsoft.com/appx/manifest/uap/windows10}"
 RESCAP = "{http://schemas.microsoft.com/appx/manifest/foundation/windows10/restrictedcapabilities}"
-failures = []
-
-
-def check(condition, message):
-    print(("ok: " if condition else "FAIL: ") + message, flush=True)
-    if not condition:
-        failures.append(message)
-    return condition
 
 
 class Broken(Exception):

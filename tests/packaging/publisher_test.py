@@ -38,16 +38,10 @@ import zipfile
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import pe  # noqa: E402
+from checks import check, failures  # noqa: E402
 import publisher_profile  # noqa: E402
 
 PLACEHOLDERS = (b"example.org", b"org.example", b"Example.Estrazia", b"CN=Example Publisher")
-failures = []
-
-
-def check(condition, message):
-    print(("ok: " if condition else "FAIL: ") + message, flush=True)
-    if not condition:
-        failures.append(message)
 
 
 def version_strings(program_bytes):

@@ -28,6 +28,7 @@ import yaml
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import publisher_profile  # noqa: E402
+from checks import check, failures  # noqa: E402
 
 VERSION = "1.12.0"
 LOCALE = r"^([a-zA-Z]{2,3}|[iI]-[a-zA-Z]+|[xX]-[a-zA-Z]{1,8})(-[a-zA-Z]{1,8})*$"
@@ -79,14 +80,6 @@ REQUIRED = {
     "installer": ["PackageIdentifier", "PackageVersion", "Installers", "ManifestType", "ManifestVersion"],
 }
 REQUIRED_IN_INSTALLER = ["Architecture", "InstallerUrl", "InstallerSha256"]
-failures = []
-
-
-def check(condition, message):
-    print(("ok: " if condition else "FAIL: ") + message, flush=True)
-    if not condition:
-        failures.append(message)
-    return condition
 
 
 def breaks(name, value):
