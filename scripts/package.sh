@@ -4,7 +4,7 @@
 #   estrazia-VERSION-setup.exe        (the same three files, installed by an Italian setup)
 #   estrazia-VERSION-x64.msix         (the same program and icon, for the Microsoft Store; unsigned)
 #   winget/                           (the setup's manifests for winget's community repository)
-#   estrazia_VERSION_amd64.deb        (the Linux program, its icons and desktop entry)
+#   estrazia_VERSION_amd64.deb        (the Linux program, its icons, desktop entry, manual page, copyright and changelog)
 #   estrazia-VERSION-web.zip          (the browser build's site, ready for any static host)
 #   SHA256SUMS                        (of the five packages above)
 # VERSION is the one in the top CMakeLists.txt. Every time stamp in them is the
