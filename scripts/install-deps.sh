@@ -25,16 +25,47 @@ done
 
 sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
+# Packages whose version in Debian 12 itself is too old, with the version
+# needed; they come from the same archive's backports. osslsigncode signs MSIX
+# packages only from 2.6 on, and Debian 12 has 2.5.
+declare -A from_backports=([osslsigncode]=2.6)
+
+# installed NAME [VERSION]: whether the package is installed, at VERSION or later if given.
+installed() {
+    local want ok status version
+    read -r want ok status version < <(dpkg-query -W -f='${Status} ${Version}\n' "$1" 2>/dev/null) || return 1
+    [ "$want $ok $status" = "install ok installed" ] && { [ -z "${2:-}" ] || dpkg --compare-versions "$version" ge "$2"; }
+}
+
 missing=()
+backported=()
 for name in "${wanted[@]}"; do
-    dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'install ok installed' || missing+=("$name")
+    if [ -n "${from_backports[$name]:-}" ]; then
+        installed "$name" "${from_backports[$name]}" || backported+=("$name")
+    else
+        installed "$name" || missing+=("$name")
+    fi
 done
 # Debian packs npm apart from node; other builds of node bring their own.
 if [[ " ${wanted[*]} " == *" nodejs "* ]] && ! command -v npm >/dev/null; then missing+=(npm); fi
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
+
+# The backports of this Debian release, from the archive its own packages come from.
+suite=$(. /etc/os-release && echo "$VERSION_CODENAME")-backports
+if [ ${#backported[@]} -gt 0 ] && ! grep -rqsw -- "$suite" /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    sources=$(cat /etc/apt/sources.list.d/*.sources /etc/apt/sources.list 2>/dev/null || true)
+    mirror=$(sed -nE 's/^URIs: *([^ ]+\/debian)\/?$/\1/p; s/^deb +(\[[^]]*\] +)?([^ ]+\/debian)\/? .*/\2/p' <<<"$sources" |
+             head -n 1)
+    printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+        "${mirror:-http://deb.debian.org/debian}" "$suite" | $sudo tee /etc/apt/sources.list.d/"$suite".sources >/dev/null
+fi
+
+if [ ${#missing[@]} -gt 0 ] || [ ${#backported[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}${backported[*]:+ ${backported[*]} (from $suite)}"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    [ ${#missing[@]} -eq 0 ] ||
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    [ ${#backported[@]} -eq 0 ] ||
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends -t "$suite" "${backported[@]}"
 fi
 
 # The tests run the program under locales whose numbers have a decimal comma.
