@@ -36,13 +36,15 @@ fi
 [ -z "${SIGN_TIMESTAMP_URL:-}" ] || options+=(-ts "$SIGN_TIMESTAMP_URL")
 
 # osslsigncode signs MSIX packages from 2.6 on; an older one would only say it cannot sign.
-version=$(osslsigncode --version 2>/dev/null | sed -n '1s/^osslsigncode \([0-9.]*\).*/\1/p')
 for file in "$@"; do
-    if [[ "$file" == *.msix ]] && ! dpkg --compare-versions "${version:-0}" ge 2.6; then
+    [[ "$file" == *.msix ]] || continue
+    version=$(osslsigncode --version 2>/dev/null | sed -n '1s/^osslsigncode \([0-9.]*\).*/\1/p')
+    if ! dpkg --compare-versions "${version:-0}" ge 2.6; then
         echo "sign-windows.sh: osslsigncode ${version:-?} cannot sign the MSIX package $file; 2.6 or later can" \
              "(on Debian 12 from bookworm-backports, which scripts/install-deps.sh package installs)" >&2
         exit 1
     fi
+    break
 done
 
 for file in "$@"; do
