@@ -178,12 +178,14 @@ function(estrazia_license_problem license out)
 endfunction()
 
 # Sets <out> to why <id> cannot be winget's PackageIdentifier, or to "":
-# Publisher.Package, 2 to 8 parts of 1 to 32 characters.
+# Publisher.Package, 2 to 8 parts of 1 to 32 characters, 128 in all.
 function(estrazia_winget_id_problem id out)
     string(LENGTH "${id}" length)
     set(problem "")
     if(id STREQUAL "")
         set(problem "is empty")
+    elseif(length GREATER 128)
+        set(problem "is ${length} characters long, more than 128")
     elseif(id MATCHES "[ \\\\/:*?\"<>|${ESTRAZIA_CONTROL_CHARACTERS}]" OR NOT id MATCHES "^[ -~]*$")
         set(problem "holds a blank, a control or non-ASCII character, or one of \\ / : * ? \" < > |")
     elseif(id MATCHES "^\\.|\\.$|\\.\\.")
