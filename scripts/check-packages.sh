@@ -20,6 +20,9 @@
 #        (the winget manifests are looked for in winget/ beside the setup)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The checks read what was packed and sign only with keys of their own: the
+# build's key, a token's above all, must never be reached for from here.
+unset "${!SIGN_@}"
 zip_file=$1
 setup_file=$2
 msix_file=$3

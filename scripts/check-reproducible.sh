@@ -34,6 +34,8 @@ while [ $# -gt 0 ]; do
     esac
     shift
 done
+# A throwaway key of the check's own replaces every signing setting of the caller's.
+[ -z "$test_certificate$test_token" ] || unset "${!SIGN_@}"
 if [ -n "$test_certificate" ]; then
     tests/packaging/test_certificate.sh "$work/certificate"
     export SIGN_PKCS12="$work/certificate/signer.p12" SIGN_PASSWORD_FILE="$work/certificate/password"

@@ -281,9 +281,10 @@ def check_signed_copy(package, profile, version):
         with open(package, "rb") as source, open(signed, "wb") as copy:
             copy.write(source.read())
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-        environment = dict(os.environ, SIGN_PKCS12=os.path.join(folder, "signer.p12"),
+        # The throwaway certificate and nothing of the build's signing settings (a token's key above all).
+        environment = {name: value for name, value in os.environ.items() if not name.startswith("SIGN_")}
+        environment.update(SIGN_PKCS12=os.path.join(folder, "signer.p12"),
                            SOURCE_DATE_EPOCH=os.environ.get("SOURCE_DATE_EPOCH", "0"))
-        environment.pop("SIGN_PASSWORD_FILE", None)
         signing = subprocess.run([os.path.join(root, "scripts", "sign-windows.sh"), signed], env=environment,
                                  capture_output=True, text=True)
         if not check(signing.returncode == 0, "scripts/sign-windows.sh signs a copy %s" % signing.stderr.strip()):

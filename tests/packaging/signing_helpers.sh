@@ -27,7 +27,6 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 version=$(sed -n 's/^project(estrazia VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 zip_name=estrazia-$version-windows-x64.zip
 setup_name=estrazia-$version-setup.exe
-SIGN_SETTINGS=(SIGN_PKCS12 SIGN_PASSWORD SIGN_PASSWORD_FILE SIGN_TIMESTAMP_URL SIGN_PKCS11_MODULE SIGN_KEY SIGN_CERT)
 
 # osslsigncode as package.sh finds it on PATH, noting each command line first.
 mkdir -p "$work/shim"
@@ -38,25 +37,33 @@ exec "$(command -v osslsigncode)" "\$@"
 EOF
 chmod +x "$work/shim/osslsigncode"
 
-# package_with NAME [VARIABLE=VALUE...]: scripts/package.sh --no-check with only
-# these signing settings, its output in $work/NAME.log, its temporary files in
-# $work/NAME.tmp; answers with package.sh's status.
+# package_with [--checked] NAME [VARIABLE=VALUE...]: scripts/package.sh --no-check
+# with only these signing settings, its output in $work/NAME.log, its temporary
+# files in $work/NAME.tmp; answers with package.sh's status. --checked packs as
+# a publisher does, `make package` with every package check, and with standard
+# input closed, so that anything that asks for a PIN fails at once.
 package_with() {
+    local command=(scripts/package.sh --no-check)
+    if [ "$1" = --checked ]; then
+        command=(make --no-print-directory package)
+        shift
+    fi
     local name=$1
     shift
     mkdir -p "$work/$name.tmp"
     # Exported by the shell itself, so that not even the test puts a password or PIN on a command line.
     (
-        unset "${SIGN_SETTINGS[@]}"
+        unset "${!SIGN_@}"
         [ $# -eq 0 ] || export "$@"
         export TMPDIR="$work/$name.tmp" PATH="$work/shim:$PATH"
-        scripts/package.sh --no-check
+        "${command[@]}" <&-
     ) >"$work/$name.log" 2>&1
 }
 
-# pack NAME [VARIABLE=VALUE...]: package_with, which must succeed; its dist/ kept as $work/NAME.
+# pack [--checked] NAME [VARIABLE=VALUE...]: package_with, which must succeed; its dist/ kept as $work/NAME.
 pack() {
     local name=$1
+    [ "$name" != --checked ] || name=$2
     if ! package_with "$@"; then
         tail -n 20 "$work/$name.log"
         echo "FAIL: the $name build did not pack"

@@ -2,7 +2,8 @@
 # Windows packages signed with a key that never leaves its token: a SoftHSM2
 # token made here (tests/packaging/test_token.py), keys generated on it, a
 # throwaway authority with an intermediate. Packs over the builds already made
-# (scripts/package.sh --no-check), then:
+# (scripts/package.sh --no-check; one RSA build as a publisher runs it, make
+# package with every check on), then:
 #  - every refusal stops package.sh within seconds, before anything is built,
 #    with one line naming its setting, and leaves no dist/;
 #  - a wrong PIN reaches the token exactly once (pkcs11-spy between the build and
@@ -119,7 +120,9 @@ with open(out, "w") as report:
 PY
 sampler=$!
 started=$SECONDS
-pack rsa SIGN_PKCS11_MODULE="$module" SIGN_KEY="$rsa_key" SIGN_PASSWORD_FILE="$token/pin"
+# As the README gives it to a publisher: make package with a PIN file, every package check on.
+pack --checked rsa SIGN_PKCS11_MODULE="$spy" PKCS11SPY="$module" PKCS11SPY_OUTPUT="$work/spy-rsa.log" \
+    SIGN_KEY="$rsa_key" SIGN_PASSWORD_FILE="$token/pin"
 pack rsa-again SIGN_PKCS11_MODULE="$module" SIGN_KEY="$rsa_key" SIGN_PASSWORD_FILE="$token/pin"
 pack ec SIGN_PKCS11_MODULE="$spy" PKCS11SPY="$module" PKCS11SPY_OUTPUT="$work/spy-ec.log" \
     SIGN_KEY="$ec_key" SIGN_CERT="$token/ec-chain.pem" SIGN_PASSWORD="$pin"
@@ -142,11 +145,19 @@ elif grep -rqF -- "$pin" "$work"/*.tmp; then
 else
     pass "the PIN is in no build's output and no copy of it is left behind"
 fi
-answers=$(logins "$work/spy-ec.log" | sort | uniq -c | tr -s ' ' | tr '\n' ';')
-if [ "$answers" = " 4 CKR_OK;" ]; then
-    pass "a good build logs in 4 times: once to check the key, once for each of the 3 signatures"
+# The checked build's checks sign with keys of their own and never reach the token.
+for build in rsa ec; do
+    answers=$(logins "$work/spy-$build.log" | sort | uniq -c | tr -s ' ' | tr '\n' ';')
+    if [ "$answers" = " 4 CKR_OK;" ]; then
+        pass "the $build build logs in 4 times: once to check the key, once for each of the 3 signatures"
+    else
+        fail "the $build build's C_Login answers: $answers"
+    fi
+done
+if ! grep -q '^ok: the program unpacked from the .deb starts' "$work/rsa.log"; then
+    fail "make package with the token's key did not run every package check to its end"
 else
-    fail "a good build's C_Login answers: $answers"
+    pass "make package with the token's key and a PIN file ran every package check, with standard input closed"
 fi
 
 if diff -r "$work/rsa" "$work/rsa-again" >/dev/null; then
