@@ -1,68 +1,122 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: unit tests natively (sanitized), the
-# same unit tests and the end-to-end tests of the .exe under Wine in Xvfb, then
-# the Qt realisation's tests and the Linux program's end-to-end tests, then a
-# real screen reader (Orca) with the Linux program and the page, then the
-# browser build in Chromium, Firefox ESR and WebKitGTK, one after another, then
-# the packages (with a publisher profile and, for the .deb, without one), the
-# Store's MSIX package and winget's manifests among them, unsigned and signed
-# with a key in a file and with keys on a software token.
+# Builds everything and runs every test, in stages that run side by side on
+# the machine's cores (scripts/stages.sh): the unit tests natively (sanitized)
+# and a bounded fuzzing run; the Windows build, its unit and end-to-end tests
+# under Wine in Xvfb; the Qt realisation's tests and the Linux program's
+# end-to-end tests, and its .deb read by lintian; a real screen reader (Orca)
+# with the Linux program and the page; the browser build's checks, and its
+# tests in Chromium, Firefox ESR and WebKitGTK, each engine a stage of its own;
+# the packages with a publisher profile (the Store's MSIX package and winget's
+# manifests among them), refused profiles, and packages signed with a key in a
+# file and with keys on a software token; bad icon files beside both programs.
+# Most stages spend their time waiting on draws, so compile-bound work shares
+# the cores with them: builds run at a lower priority, so that a test that
+# times a pause gets the processor as soon as it asks. The packages are built
+# in a copy of the tree of their own, as their publisher profile would rebuild
+# the programs the other stages are testing. Each stage's log is printed whole
+# when it ends; the first stage that fails stops the others.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh core windows linux fuzz package web screen-reader token
+source scripts/stages.sh
 # A test that hangs fails instead: ctest stops any test without a deadline of its own after this long.
 ctest_deadline=600
+# Compilers and packers yield to tests that wait for a pause to end.
+build() { nice -n 10 "$@"; }
+# Dona's page is served on a port of its own for each engine, as the engines run side by side.
+declare -A donation_port=([chromium]=47443 [firefox]=47444 [webkit]=47445)
 
-echo "== unit tests, native, ASan + UBSan"
-make --no-print-directory unit
+unit_tests() { build make --no-print-directory unit; }
 
-echo "== fuzzing the text rule and Rnd, bounded time"
-make --no-print-directory fuzz
+fuzzing() { build make --no-print-directory fuzz; }
 
-echo "== Windows build; unit and end-to-end tests under Wine"
-make --no-print-directory windows
-# A prefix of the tests' own: they stand in for the web browser there, and
-# ending its server at the close never touches a program started by hand.
-export WINEPREFIX="$PWD/build/wineprefix-test"
-source scripts/wine-env.sh
-(cd build/windows && ../../scripts/with-xvfb.sh ctest --output-on-failure --timeout "$ctest_deadline")
-wineserver -k 2>/dev/null || true
+windows_tests() {
+    build make --no-print-directory windows
+    # A prefix of the tests' own: they stand in for the web browser there, and
+    # ending its server at the close never touches a program started by hand.
+    export WINEPREFIX="$PWD/build/wineprefix-test"
+    source scripts/wine-env.sh
+    (cd build/windows && ../../scripts/with-xvfb.sh ctest --output-on-failure --timeout "$ctest_deadline")
+    wineserver -k 2>/dev/null || true
+}
 
-echo "== Linux build; Qt realisation tests offscreen, end-to-end tests in Xvfb"
-make --no-print-directory linux
-cmake --build build/linux --target estrazia qt_realisation_tests
-(cd build/linux && ctest -L linux --output-on-failure --timeout "$ctest_deadline")
+linux_tests() {
+    build make --no-print-directory linux
+    build cmake --build build/linux --target estrazia qt_realisation_tests
+    (cd build/linux && ctest -L linux --output-on-failure --timeout "$ctest_deadline")
+}
 
-echo "== the .deb without a publisher profile, read by Debian's lintian"
-deb_dir=$(mktemp -d)
-(cd build/linux && cpack -G DEB -B "$deb_dir" >/dev/null)
-tests/packaging/lintian_test.sh "$deb_dir"/estrazia_*.deb
-rm -rf "$deb_dir"
+deb_lintian() {
+    local deb_dir
+    deb_dir=$(mktemp -d)
+    (cd build/linux && build cpack -G DEB -B "$deb_dir" >/dev/null)
+    tests/packaging/lintian_test.sh "$deb_dir"/estrazia_*.deb
+    rm -rf "$deb_dir"
+}
 
-echo "== screen reader: Orca with the Linux program, and with the page in Firefox ESR and Chromium"
-make --no-print-directory web-site
-tests/screen-reader/run.sh build/linux/estrazia build/web/site
+web_build() { build scripts/test-web.sh build "${donation_port[@]}"; }
 
-echo "== browser build; its tests in Chromium, Firefox ESR and WebKitGTK"
-scripts/test-web.sh
+screen_reader() { tests/screen-reader/run.sh build/linux/estrazia build/web/site; }
+
+web_checks() { scripts/test-web.sh checks; }
+
+web_engine() { ESTRAZIA_ENGINES=$1 ESTRAZIA_DONATION_PORT=${donation_port[$1]} scripts/test-web.sh engines; }
+web_chromium() { web_engine chromium; }
+web_firefox() { web_engine firefox; }
+web_webkit() { web_engine webkit; }
+
+bad_icons() {
+    export WINEPREFIX="$PWD/build/wineprefix-test"
+    source scripts/wine-env.sh
+    timeout --kill-after=30 900 scripts/with-xvfb.sh python3 tests/hardening/icon_files_test.py \
+        --windows build/windows/estrazia.exe --linux build/linux/estrazia
+    wineserver -k 2>/dev/null || true
+}
 
 # The packages carry a publisher's profile: one whose name and addresses each
 # package format must escape its own way. The builds without one are tested above.
-export PUBLISHER="$PWD/tests/packaging/publisher-test.cmake"
-echo "== packages with a publisher profile: made, and checked where each reader looks"
-make --no-print-directory package
+# They are made in build/packages, a copy of the tree as it stands, changes not
+# yet committed included, in a clone of it, so that they bear the last commit's time.
+packages_tree=build/packages
+copy_tree() {
+    rm -rf "$packages_tree"
+    git clone -q --no-hardlinks . "$packages_tree"
+    git ls-files -z --cached --others --exclude-standard --deduplicate | while IFS= read -r -d '' file; do
+        if [ -e "$file" ]; then cp --parents -a "$file" "$packages_tree/"; else rm -f "$packages_tree/$file"; fi
+    done
+}
+in_packages_tree() {
+    (
+        cd "$packages_tree"
+        export PUBLISHER="$PWD/tests/packaging/publisher-test.cmake"
+        "$@"
+    )
+}
+# Made, and checked where each reader looks.
+packages() { copy_tree; in_packages_tree make --no-print-directory package; }
+# A publisher profile with a bad field for the Store or winget: refused before anything is packed.
+profile_refusals() { in_packages_tree tests/packaging/profile_refusal_test.sh; }
+# Signed with a throwaway certificate: verified, reproducible, installed under Wine.
+signing() { in_packages_tree tests/packaging/signing_test.sh; }
+# Signed with keys on a software token: refusals, one try of a wrong PIN, verified, reproducible, installed.
+token_signing() { in_packages_tree tests/packaging/token_signing_test.sh; }
 
-echo "== a publisher profile with a bad field for the Store or winget: refused before anything is packed"
-tests/packaging/profile_refusal_test.sh
-
-echo "== signed packages, with a throwaway certificate: verified, reproducible, installed under Wine"
-tests/packaging/signing_test.sh
-
-echo "== signed packages, with keys on a software token: refusals, one try of a wrong PIN, verified, reproducible, installed"
-tests/packaging/token_signing_test.sh
-
-echo "== bad icon files beside both programs, in Xvfb (Windows under Wine)"
-timeout --kill-after=30 900 scripts/with-xvfb.sh python3 tests/hardening/icon_files_test.py \
-    --windows build/windows/estrazia.exe --linux build/linux/estrazia
-wineserver -k 2>/dev/null || true
+# Longest chains first: they start while the shorter ones fill the cores.
+stage packages packages
+stage web-build web_build
+stage windows windows_tests
+stage linux linux_tests
+stage unit unit_tests
+stage fuzzing fuzzing
+stage web-chromium web_chromium web-build
+stage web-firefox web_firefox web-build
+stage web-webkit web_webkit web-build
+stage web-checks web_checks web-build
+stage screen-reader screen_reader linux web-build
+stage deb-lintian deb_lintian linux
+stage bad-icons bad_icons windows linux
+stage profile-refusals profile_refusals packages
+stage signing signing profile-refusals
+stage token-signing token_signing signing
+run_stages build/test-logs
