@@ -23,6 +23,9 @@ cd "$(dirname "$0")/.."
 # The checks read what was packed and sign only with keys of their own: the
 # build's key, a token's above all, must never be reached for from here.
 unset "${!SIGN_@}"
+# Nothing here reads standard input, and Wine fails when it is closed: its
+# client's socket then takes descriptor 0 ("recvmsg: Socket operation on non-socket").
+exec </dev/null
 zip_file=$1
 setup_file=$2
 msix_file=$3

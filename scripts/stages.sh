@@ -56,7 +56,7 @@ start_stage() {
         echo $! >"$stage_logs/$name.pid"
         status=0
         wait $! || status=$?
-        times | tail -n 1 >"$stage_logs/$name.times"
+        times >"$stage_logs/$name.times"  # not in a pipeline: a subshell there would count nothing
         exit "$status"
     ) &
     stage_pid[$name]=$!
@@ -66,7 +66,7 @@ start_stage() {
 
 # Seconds of processor time (user + system) in a `times` line such as "1m2.5s 0m3.0s".
 processor_seconds() {
-    awk '{ total = 0; for (i = 1; i <= 2; i++) { split($i, part, "m"); total += part[1] * 60 + part[2] } printf "%d", total }' "$1" 2>/dev/null ||
+    awk 'NR == 2 { total = 0; for (i = 1; i <= 2; i++) { split($i, part, "m"); total += part[1] * 60 + part[2] } printf "%d", total }' "$1" 2>/dev/null ||
         echo "?"
 }
 

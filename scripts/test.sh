@@ -78,29 +78,33 @@ bad_icons() {
 # package format must escape its own way. The builds without one are tested above.
 # They are made in build/packages, a copy of the tree as it stands, changes not
 # yet committed included, in a clone of it, so that they bear the last commit's time.
-packages_tree=build/packages
+# copy_tree FOLDER: the tree as it stands in build/FOLDER.
 copy_tree() {
-    rm -rf "$packages_tree"
-    git clone -q --no-hardlinks . "$packages_tree"
+    local copy=build/$1
+    rm -rf "$copy"
+    git clone -q --no-hardlinks . "$copy"
     git ls-files -z --cached --others --exclude-standard --deduplicate | while IFS= read -r -d '' file; do
-        if [ -e "$file" ]; then cp --parents -a "$file" "$packages_tree/"; else rm -f "$packages_tree/$file"; fi
+        if [ -e "$file" ]; then cp --parents -a "$file" "$copy/"; else rm -f "$copy/$file"; fi
     done
 }
-in_packages_tree() {
+# in_tree FOLDER COMMAND...: the command in build/FOLDER with the test profile, at a builder's priority.
+in_tree() {
     (
-        cd "$packages_tree"
+        cd "build/$1"
+        shift
         export PUBLISHER="$PWD/tests/packaging/publisher-test.cmake"
-        "$@"
+        build "$@"
     )
 }
 # Made, and checked where each reader looks.
-packages() { copy_tree; in_packages_tree make --no-print-directory package; }
-# A publisher profile with a bad field for the Store or winget: refused before anything is packed.
-profile_refusals() { in_packages_tree tests/packaging/profile_refusal_test.sh; }
+packages() { copy_tree packages; in_tree packages make --no-print-directory package; }
 # Signed with a throwaway certificate: verified, reproducible, installed under Wine.
-signing() { in_packages_tree tests/packaging/signing_test.sh; }
+signing() { in_tree packages tests/packaging/signing_test.sh; }
 # Signed with keys on a software token: refusals, one try of a wrong PIN, verified, reproducible, installed.
-token_signing() { in_packages_tree tests/packaging/token_signing_test.sh; }
+token_signing() { in_tree packages tests/packaging/token_signing_test.sh; }
+# A publisher profile with a bad field for the Store or winget: refused before anything is packed,
+# in a tree of its own, as each refusal removes dist/ and configures the builds afresh.
+profile_refusals() { copy_tree refusals; in_tree refusals tests/packaging/profile_refusal_test.sh; }
 
 # Longest chains first: they start while the shorter ones fill the cores.
 stage packages packages
@@ -116,7 +120,7 @@ stage web-checks web_checks web-build
 stage screen-reader screen_reader linux web-build
 stage deb-lintian deb_lintian linux
 stage bad-icons bad_icons windows linux
-stage profile-refusals profile_refusals packages
-stage signing signing profile-refusals
+stage profile-refusals profile_refusals
+stage signing signing packages
 stage token-signing token_signing signing
 run_stages build/test-logs
