@@ -66,3 +66,6 @@ echo "== bad icon files beside both programs, in Xvfb (Windows under Wine)"
 timeout --kill-after=30 900 scripts/with-xvfb.sh python3 tests/hardening/icon_files_test.py \
     --windows build/windows/estrazia.exe --linux build/linux/estrazia
 wineserver -k 2>/dev/null || true
+
+echo "== the icon drawn again from assets/icon.svg: every committed picture, byte for byte"
+tests/icons/redraw_test.sh
