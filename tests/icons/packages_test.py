@@ -101,7 +101,7 @@ def ico_images(data, scratch):
 
 # --- the checks ----------------------------------------------------------------------------------
 
-def check_ico(data):
+def check_ico(data, scratch):
     entries = ico_entries(data)
     sides = [256 if width == 0 else width for width, _, _, _ in entries]
     check(sorted(sides) == ICO_SIZES, "xico.ico holds %s px" % sides)
@@ -117,7 +117,10 @@ def check_ico(data):
             check(side <= HAND_FITTED and (header, w, h, depth, bits) == (40, side, 2 * side, 32, 32)
                   and len(image) == 40 + 4 * side * side + mask,
                   "xico.ico's %d px image: a 32-bit bitmap with its mask (%d bytes)" % (side, len(image)))
-    listed = subprocess.run(["icotool", "--list", "-"], input=data, capture_output=True, text=True).stdout
+    path = os.path.join(scratch, "listed.ico")
+    with open(path, "wb") as f:
+        f.write(data)
+    listed = subprocess.run(["icotool", "--list", path], capture_output=True, text=True, check=True).stdout
     check(re.findall(r"--width=(\d+) --height=\1 --bit-depth=32", listed) == [str(s) for s in sides],
           "icotool lists xico.ico's images, each at 32 bits")
 
@@ -233,7 +236,7 @@ def main():
         check(scalable == [f.read()], "the .deb's scalable icon is assets/icon.svg")
 
     with tempfile.TemporaryDirectory() as scratch:
-        check_ico(ico)
+        check_ico(ico, scratch)
         check_exe(windows["estrazia.exe"], ico, scratch)
         pictures = [("xico.ico's %d px" % side, image) for side, image in ico_images(ico, scratch).items()]
         files = [("the .deb's %s" % path, data, side) for side, (path, data) in sorted(hicolor.items())]
@@ -242,10 +245,9 @@ def main():
         files += [("xico.ico's %d px" % (256 if w == 0 else w), image, 256 if w == 0 else w)
                   for w, _, _, image in ico_entries(ico) if image[:4] == b"\x89PNG"]
         for name, data, side in files:
-            check(set(png_chunks(data)) <= IMAGE_CHUNKS, "%s holds image chunks only: %s"
-                  % (name, b" ".join(png_chunks(data)).decode("latin-1")))
             image = Image.open(io.BytesIO(data))
-            check(image.size == (side, side), "%s is %dx%d" % (name, *image.size))
+            check(image.size == (side, side) and set(png_chunks(data)) <= IMAGE_CHUNKS, "%s: %dx%d, chunks %s"
+                  % (name, *image.size, b" ".join(png_chunks(data)).decode("latin-1")))
             if not name.startswith("xico.ico"):
                 pictures.append((name, image))
         # One verdict for each picture, however many packages carry it.
