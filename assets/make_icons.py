@@ -162,8 +162,8 @@ def main():
     command += ["--raw=" + os.path.join(icons, "%d.png" % size) for size in ICON_PNGS]
     subprocess.run(command, check=True)
     os.makedirs(os.path.join(root, "docs"), exist_ok=True)
-    subprocess.run([sys.executable, os.path.join(HERE, "icon_sheet.py"), icons, os.path.join(root, "docs", "icons.png")],
-                   check=True)
+    sheet = os.path.join(root, "docs", "icons.png")
+    subprocess.run([sys.executable, os.path.join(HERE, "icon_sheet.py"), icons, sheet], check=True)
 
 
 if __name__ == "__main__":

@@ -47,6 +47,7 @@ LOGOS = {"Assets/Square44x44Logo.png": 44, "Assets/StoreLogo.png": 50, "Assets/S
 WEB = {"icon-192.png": 192, "icon-512.png": 512, "icon-maskable-512.png": 512, "apple-touch-icon.png": 180}
 SHARP = 2.0            # px, the widest rim a picture from 44 px up may have
 HAND_FITTED = 32       # px and less: the number is fitted to the pixels by hand
+BITMAPS = 32           # px and less: xico.ico's images stored as bitmaps, the larger as PNG
 RT_ICON, RT_GROUP_ICON = 3, 14
 IMAGE_CHUNKS = {b"IHDR", b"PLTE", b"tRNS", b"IDAT", b"IEND"}
 
@@ -61,7 +62,8 @@ def zip_files(path):
 def deb_files(path):
     data = subprocess.run(["dpkg-deb", "--fsys-tarfile", path], capture_output=True, check=True).stdout
     with tarfile.open(fileobj=io.BytesIO(data)) as archive:
-        return {member.name[2:]: archive.extractfile(member).read() for member in archive.getmembers() if member.isfile()}
+        return {member.name[2:]: archive.extractfile(member).read()
+                for member in archive.getmembers() if member.isfile()}
 
 
 def png_chunks(data):
@@ -109,12 +111,12 @@ def check_ico(data, scratch):
         side = 256 if width == 0 else width
         if image[:8] == b"\x89PNG\r\n\x1a\n":
             ihdr = struct.unpack_from(">II", image, 16)
-            check(side > HAND_FITTED and ihdr == (side, side) and (width, height) == (side % 256, side % 256),
+            check(side > BITMAPS and ihdr == (side, side) and (width, height) == (side % 256, side % 256),
                   "xico.ico's %d px image: PNG of %dx%d, listed as %dx%d" % (side, *ihdr, width, height))
         else:
             header, w, h, _, depth = struct.unpack_from("<IiiHH", image)
             mask = (side + 31) // 32 * 4 * side
-            check(side <= HAND_FITTED and (header, w, h, depth, bits) == (40, side, 2 * side, 32, 32)
+            check(side <= BITMAPS and (header, w, h, depth, bits) == (40, side, 2 * side, 32, 32)
                   and len(image) == 40 + 4 * side * side + mask,
                   "xico.ico's %d px image: a 32-bit bitmap with its mask (%d bytes)" % (side, len(image)))
     path = os.path.join(scratch, "listed.ico")
@@ -221,7 +223,8 @@ def check_sharp(name, picture):
 def main():
     if len(sys.argv) != 5:
         sys.exit("usage: packages_test.py WINDOWS.zip STORE.msix LINUX.deb WEB.zip")
-    windows, store, deb, web = zip_files(sys.argv[1]), zip_files(sys.argv[2]), deb_files(sys.argv[3]), zip_files(sys.argv[4])
+    windows, store, web = zip_files(sys.argv[1]), zip_files(sys.argv[2]), zip_files(sys.argv[4])
+    deb = deb_files(sys.argv[3])
     ico = windows["xico.ico"]
     copies = {"the MSIX": store.get("xico.ico"), "the .deb": deb.get("usr/libexec/estrazia/xico.ico"),
               "the site": web.get("xico.ico")}
@@ -231,7 +234,8 @@ def main():
     hicolor = {int(m.group(1)): (path, data) for path, data in deb.items()
                for m in [re.fullmatch(r"usr/share/icons/hicolor/(\d+)x\1/apps/[^/]+\.png", path)] if m}
     check(sorted(hicolor) == HICOLOR_SIZES, "the .deb's hicolor icons: %s px" % sorted(hicolor))
-    scalable = [data for path, data in deb.items() if re.fullmatch(r"usr/share/icons/hicolor/scalable/apps/[^/]+\.svg", path)]
+    scalable = [data for path, data in deb.items()
+                if re.fullmatch(r"usr/share/icons/hicolor/scalable/apps/[^/]+\.svg", path)]
     with open(DRAWING, "rb") as f:
         check(scalable == [f.read()], "the .deb's scalable icon is assets/icon.svg")
 

@@ -67,7 +67,8 @@ Bytes icon(const std::vector<Image>& images) {
     put16(out, static_cast<std::uint32_t>(images.size()));
     std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
     for (const Image& image : images) {
-        out.insert(out.end(), {static_cast<unsigned char>(image.width), static_cast<unsigned char>(image.height), 0, 0});
+        out.insert(out.end(),
+                   {static_cast<unsigned char>(image.width), static_cast<unsigned char>(image.height), 0, 0});
         put16(out, 1);
         put16(out, 32);
         put32(out, static_cast<std::uint32_t>(image.data.size()));
