@@ -1,7 +1,7 @@
 # Every target installs what it lacks from Debian's archive first.
 CMAKE_GEN := -G Ninja
 
-.PHONY: run run-windows test unit fuzz bench package windows linux web web-site install clean
+.PHONY: run run-windows test unit fuzz bench package windows linux web web-site icons install clean
 
 PREFIX ?= /usr/local
 
@@ -85,6 +85,12 @@ web-site:
 	scripts/install-deps.sh core web
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=MinSizeRel $(PROFILE_ARGS)
 	NODE_PATH=/usr/share/nodejs cmake --build build/web
+
+# Every picture of the icon drawn again from assets/icon.svg: assets/icons/,
+# assets/xico.ico and the contact sheet docs/icons.png (about 15 s).
+icons:
+	scripts/install-deps.sh icons
+	python3 assets/make_icons.py
 
 # Program, icon, desktop entry and manual page under $(PREFIX); games/estrazia links to libexec/estrazia/.
 install: linux

@@ -14,6 +14,8 @@
 # ended, and removed again. Debian's lintian finds no error and no warning in
 # the .deb, whose manual page man shows without a warning. Every package carries the publisher's profile
 # (PUBLISHER, placeholders without one) as tests/packaging/publisher_test.py reads it.
+# Every picture of the icon they carry is sharp, of its size and as drawn
+# (tests/icons/packages_test.py).
 # The web archive holds the browser build's site exactly as the browser tests
 # ran it, every file at the top.
 # Usage: check-packages.sh WINDOWS.zip SETUP.exe STORE.msix LINUX.deb WEB.zip [--install]
@@ -101,6 +103,11 @@ MSIX_UNPACK_TO="$root/msix" /usr/bin/python3 tests/packaging/msix_test.py "$msix
         scripts/with-xvfb.sh tests/e2e-windows/icon_test.sh "$root/msix/estrazia.exe" "$root/msix/xico.ico"
 ) || fail "the program taken out of the MSIX package did not start with its icon under Wine"
 echo "ok: the program taken out of $msix_file starts under Wine with its icon"
+
+# Every picture of the icon in the packages and the site, read back: xico.ico
+# and the program's own icon, sizes, sharpness, and each against its drawing.
+/usr/bin/python3 tests/icons/packages_test.py "$zip_file" "$msix_file" "$deb_file" "$web_file" ||
+    fail "the icon's pictures in the packages are not as drawn"
 
 # winget's manifests, against the rules of their schema, the setup and the profile.
 /usr/bin/python3 tests/packaging/winget_test.py "$(dirname "$setup_file")/winget" "$setup_file" "$version" ||

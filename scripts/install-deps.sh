@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, from Debian's archive, whatever the named parts of the build lack.
-# Usage: scripts/install-deps.sh [core] [windows] [linux] [fuzz] [bench] [package] [docs] [web] [screen-reader] [busy] [token]
+# Usage: scripts/install-deps.sh [core] [windows] [linux] [fuzz] [bench] [package] [docs] [web] [screen-reader] [busy] [token] [icons]
 set -euo pipefail
 
 declare -A groups=(
@@ -9,11 +9,12 @@ declare -A groups=(
     [linux]="qt6-base-dev libgl-dev xvfb xauth x11-utils xdotool python3 dbus-daemon at-spi2-core systemd weston xwayland qt6-wayland"
     [fuzz]="clang-14 libclang-rt-14-dev"
     [bench]="libbenchmark-dev python3 xdotool"
-    [package]="dpkg-dev file nsis desktop-file-utils appstream lintian man-db unzip p7zip-full python3 python3-pil python3-yaml xvfb xauth xdotool wine wine64 osslsigncode openssl libengine-pkcs11-openssl python3-pykcs11 python3-cryptography"
+    [package]="dpkg-dev file nsis desktop-file-utils appstream lintian man-db unzip p7zip-full python3 python3-pil python3-yaml xvfb xauth xdotool wine wine64 osslsigncode openssl libengine-pkcs11-openssl python3-pykcs11 python3-cryptography icoutils python3-cairosvg"
     [docs]="imagemagick xdotool"
     [screen-reader]="orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng at-spi2-core gir1.2-atspi-2.0 python3-gi dbus-daemon dbus-x11 dconf-gsettings-backend xvfb x11-utils xdotool pulseaudio pulseaudio-utils metacity util-linux"
     [busy]="stress-ng"
     [token]="softhsm2 opensc opensc-pkcs11"
+    [icons]="librsvg2-bin zopfli icoutils python3 python3-pil"
     [web]="emscripten nodejs chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 python3-gi gir1.2-webkit2-4.1 gir1.2-gtk-3.0 xvfb xauth openssl fonts-liberation2 zip python3-pil"
 )
 

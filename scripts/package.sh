@@ -143,13 +143,16 @@ unzip -q -d "$stage" "dist/$zip_file"
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$PWD/$stage" -DOUTFILE="$PWD/dist/$setup_file" \
     -DPUBLISHER="$PWD/build/windows/publisher.nsh" "${nsis_signing[@]}" packaging/estrazia.nsi
 
-# The Store's package: the zip's program and icon, logos drawn from the icon,
-# and the manifest the Windows build wrote with the profile's identity.
+# The Store's package: the zip's program and icon, the logos, each drawn at
+# its size (assets/make_icons.py), and the manifest the Windows build wrote
+# with the profile's identity.
 msix_stage=build/windows/msix-files
 rm -rf "$msix_stage"
-mkdir -p "$msix_stage"
+mkdir -p "$msix_stage/Assets"
 cp "$stage/estrazia.exe" "$stage/xico.ico" build/windows/AppxManifest.xml "$msix_stage/"
-python3 assets/store_logos.py "$msix_stage/xico.ico" "$msix_stage/Assets"
+for logo in Square44x44Logo=44 Square150x150Logo=150 StoreLogo=50; do
+    cp "assets/icons/${logo#*=}.png" "$msix_stage/Assets/${logo%=*}.png"
+done
 python3 scripts/pack-msix.py "$msix_stage" "dist/$msix_file"
 # winget's manifests for this setup, to be copied into its community repository.
 python3 scripts/winget-manifests.py build/windows/CMakeCache.txt "dist/$setup_file" "$version" dist/winget

@@ -18,7 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh core windows linux fuzz package web screen-reader token
+scripts/install-deps.sh core windows linux fuzz package web screen-reader token icons
 source scripts/stages.sh
 # A test that hangs fails instead: ctest stops any test without a deadline of its own after this long.
 ctest_deadline=600
@@ -74,6 +74,9 @@ bad_icons() {
     wineserver -k 2>/dev/null || true
 }
 
+# The icon drawn again from assets/icon.svg: every committed picture, byte for byte.
+icons() { build tests/icons/redraw_test.sh; }
+
 # The packages carry a publisher's profile: one whose name and addresses each
 # package format must escape its own way. The builds without one are tested above.
 # They are made in build/packages, a copy of the tree as it stands, changes not
@@ -113,6 +116,7 @@ stage windows windows_tests
 stage linux linux_tests
 stage unit unit_tests
 stage fuzzing fuzzing
+stage icons icons
 stage web-chromium web_chromium web-build
 stage web-firefox web_firefox web-build
 stage web-webkit web_webkit web-build

@@ -1,11 +1,13 @@
 #include "platform/system.h"
 
+#include "platform/icon_bytes.h"
 #include "platform/qt/top_window.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QFile>
 #include <QIcon>
 #include <QTimer>
 #include <QUrl>
@@ -55,8 +57,16 @@ void openWebAddress(std::string_view address) {
 
 void setActiveWindowIcon(const char* iconFile) {
     QWidget* window = qt::TopWindow::lastActivated();
-    const QIcon icon(QString::fromLocal8Bit(iconFile));
-    if (window == nullptr || icon.availableSizes().isEmpty()) return;
+    QFile file(QString::fromLocal8Bit(iconFile));
+    // Qt shows whichever images of a broken file it can read: a broken file shows none.
+    if (window == nullptr || !file.open(QIODevice::ReadOnly) || file.size() > static_cast<qint64>(kLargestIconFile))
+        return;
+    const QByteArray bytes = file.readAll();
+    if (!iconBytesAreSound(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                           static_cast<std::size_t>(bytes.size())))
+        return;
+    const QIcon icon(file.fileName());
+    if (icon.availableSizes().isEmpty()) return;
     window->setWindowIcon(icon);
 }
 

@@ -3,10 +3,8 @@
 
 namespace platform::win32 {
 
-// False for an icon file whose directory or images claim more than the file
-// holds: some icon extractors (Wine's among them) read past the end of such a
-// file and crash the program. Files that are no icon files at all, or cannot
-// be opened, are left to the extractor, which finds no icon in them by itself.
+// The file's bytes as platform::iconBytesAreSound judges them; true for a file
+// that cannot be opened or read, which the extractor finds no icon in by itself.
 bool iconFileIsSound(const char* file);
 
 }  // namespace platform::win32

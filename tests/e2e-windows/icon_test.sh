@@ -3,6 +3,7 @@
 # window and publishes its icon as _NET_WM_ICON):
 #  1. started from another directory, the program takes xico.ico from beside itself;
 #  2. without xico.ico it starts all the same, with the default icon.
+# The icon's 32x32 image may be stored as a bitmap or as a PNG.
 # Usage: icon_test.sh path/to/estrazia.exe path/to/xico.ico   (needs DISPLAY and Wine)
 set -euo pipefail
 
@@ -20,20 +21,20 @@ stop_program() {
     pid=""
 }
 
-# The 32x32 entry of the .ico as _NET_WM_ICON writes it: width, height, then
-# ARGB words row by row from the top (the file stores its rows bottom-up).
+# The 32x32 image of the .ico as _NET_WM_ICON writes it: width, height, then
+# ARGB words row by row from the top, read by Pillow (Debian's, with
+# /usr/bin/python3) whether the file stores it as a bitmap or as a PNG.
 expected_icon() {
-    local count entry width offset
-    count=$(od -An -tu2 -j4 -N2 "$icon" | tr -d ' ')
-    for ((entry = 0; entry < count; entry++)); do
-        width=$(od -An -tu1 -j$((6 + 16 * entry)) -N1 "$icon" | tr -d ' ')
-        [ "$width" = 32 ] || continue
-        offset=$(od -An -tu4 -j$((6 + 16 * entry + 12)) -N4 "$icon" | tr -d ' ')
-        echo 32
-        echo 32
-        od -An -v -tu4 -w128 -j$((offset + 40)) -N4096 "$icon" | tac | tr -s ' ' '\n' | sed '/^$/d'
-        return
-    done
+    /usr/bin/python3 - "$icon" <<'PY'
+import sys
+from PIL import IcoImagePlugin
+with open(sys.argv[1], "rb") as f:
+    icon = IcoImagePlugin.IcoFile(f)
+    if (32, 32) in icon.sizes():
+        image = icon.getimage((32, 32)).convert("RGBA")
+        print("32\n32")
+        print("\n".join(str(a << 24 | r << 16 | g << 8 | b) for r, g, b, a in image.getdata()))
+PY
 }
 
 # The 32x32 image among the icons that the property lists.

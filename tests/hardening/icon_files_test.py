@@ -57,8 +57,34 @@ def png_in_ico(corrupt):
 VALID_PNG_IN_ICO = png_in_ico(corrupt=False)
 
 
+def images_of(icon):
+    """(width, height, bit count, bytes) of each image of an icon file."""
+    count = struct.unpack_from("<H", icon, 4)[0]
+    images = []
+    for i in range(count):
+        width, height, _, _, _, bits, size, offset = struct.unpack_from("<BBBBHHII", icon, 6 + 16 * i)
+        images.append((width or 256, height or 256, bits, icon[offset:offset + size]))
+    return images
+
+
+def icon_of(images):
+    """An icon file of those images, one after another behind the directory."""
+    offset = 6 + 16 * len(images)
+    entries = []
+    for width, height, bits, data in images:
+        entries.append((width, height, bits, len(data), offset))
+        offset += len(data)
+    return icon_directory(entries) + b"".join(data for *_, data in images)
+
+
 def bad_icons(good):
     huge_bitmap = struct.pack("<IiiHHIIiiII", 40, 0x7FFFFFFF, 0x7FFFFFFE, 1, 32, 0, 0, 0, 0, 0, 0)
+    # The good icon's 256 px image is a PNG, listed with width byte 0.
+    png_256 = next(data for width, _, _, data in images_of(good) if width == 256)
+
+    def with_256(data):
+        return icon_of([(w, h, bits, data if w == 256 else image) for w, h, bits, image in images_of(good)])
+
     return {
         "empty": b"",
         "truncated header": good[:4],
@@ -72,6 +98,10 @@ def bad_icons(good):
         "a bitmap claiming 2^31 x 2^30 pixels": icon_directory([(0, 0, 32, 0x7FFFFFFF, 22)]) + huge_bitmap
                                                 + b"\xff" * 64,
         "a PNG-in-ICO with a broken PNG": png_in_ico(corrupt=True),
+        # The directory agrees with the bytes, but the PNG ends before its last chunks.
+        "a truncated PNG entry": with_256(png_256[:len(png_256) // 2]),
+        "a PNG entry whose own size disagrees with the directory": icon_of([(48, 48, 32, png_256)]),
+        "a 256 px entry with width byte 0 and wrong data": with_256(random.Random(6).randbytes(len(png_256))),
     }
 
 

@@ -176,7 +176,7 @@ def main():
     metainfo = "fsys:usr/share/metainfo/%s.metainfo.xml" % app_id
     icons = sorted(key for key in members if key.startswith("fsys:usr/share/icons/hicolor/"))
     check(desktop in members, "the desktop entry is %s" % desktop[5:])
-    check(icons and all(key.endswith("/apps/%s.png" % app_id) for key in icons),
+    check(icons and all(key.endswith(("/apps/%s.png" % app_id, "/apps/%s.svg" % app_id)) for key in icons),
           "the menu icons are named after the id: %s" % [key[5:] for key in icons])
     if desktop in members:
         lines = members[desktop].decode().splitlines()

@@ -152,8 +152,8 @@ test('icons: 192 and 512 px as they are, a maskable 512 and a touch icon on the 
         assert.equal(`${icon.width}x${icon.height}`, icon.sizes, `${icon.src} decodes at its declared size`);
     }
 
-    // Each is the program's own icon: scaled down to the largest image of xico.ico, they match it.
-    assert.equal(measured.originalWidth, 48);
+    // Each is the program's own icon: it and the largest image of xico.ico, both scaled to 48 px, match.
+    assert.equal(measured.originalWidth, 256);
     for (const [name, difference] of Object.entries(measured.resemblance)) {
         if (name.includes('maskable')) assert.ok(difference > 40, `${name} differs from the bare icon: ${difference}`);
         else assert.ok(difference < 10, `${name} against xico.ico: mean difference ${difference}`);

@@ -1,26 +1,13 @@
-// The two build steps of the installable site, run as the build runs them:
-// the icons drawn from xico.ico, and the service worker named after the site.
+// The service worker, the installable site's build step, run as the build runs
+// it: named after the site and listing every file of it. (The site's icons are
+// checked with the packages, tests/icons/packages_test.py.)
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile, writeFile, rm, unlink } from 'node:fs/promises';
 import { join } from 'node:path';
 import {
-    ICON_DRAWER, ICON_SCRIPT, ICON_SOURCE, SITE, WORKER_SCRIPT, WORKER_TEMPLATE, cacheNameOf, copySite, run, siteFiles,
-    temporaryFolder, writeWorker,
+    SITE, WORKER_SCRIPT, WORKER_TEMPLATE, cacheNameOf, copySite, run, siteFiles, temporaryFolder, writeWorker,
 } from './webapp.mjs';
-
-const ICONS = { 'icon-192.png': 192, 'icon-512.png': 512, 'icon-maskable-512.png': 512, 'apple-touch-icon.png': 180 };
-
-function pngChunks(data) {
-    assert.deepEqual([...data.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
-    const chunks = [];
-    for (let at = 8; at < data.length;) {
-        const length = data.readUInt32BE(at);
-        chunks.push({ kind: data.toString('latin1', at + 4, at + 8), body: data.subarray(at + 8, at + 8 + length) });
-        at += 12 + length;
-    }
-    return chunks;
-}
 
 async function withFolder(prefix, body) {
     const folder = await temporaryFolder(prefix);
@@ -30,79 +17,6 @@ async function withFolder(prefix, body) {
         await rm(folder, { recursive: true, force: true });
     }
 }
-
-test('the icons come out the same byte for byte, as bare RGBA PNGs of their sizes', () => withFolder('icons', async (folder) => {
-    await run('python3', [ICON_SCRIPT, ICON_SOURCE, folder]);
-    for (const [name, size] of Object.entries(ICONS)) {
-        const made = await readFile(join(folder, name));
-        assert.ok(made.equals(await readFile(join(SITE, name))), `${name} as the build made it`);
-        const chunks = pngChunks(made);
-        // No time, text or other chunk that could vary between builds; the image data may span several chunks.
-        assert.match(chunks.map((chunk) => chunk.kind).join(' '), /^IHDR( IDAT)+ IEND$/, name);
-        const header = chunks[0].body;
-        assert.deepEqual([header.readUInt32BE(0), header.readUInt32BE(4), header[8], header[9]], [size, size, 8, 6], name);
-    }
-}));
-
-// An icon file of the given images, each a DIB or a PNG as it is stored.
-function iconFile(images) {
-    const header = Buffer.alloc(6 + 16 * images.length);
-    header.writeUInt16LE(1, 2);
-    header.writeUInt16LE(images.length, 4);
-    let offset = header.length;
-    images.forEach(({ size, data }, index) => {
-        const at = 6 + 16 * index;
-        header[at] = size % 256;
-        header[at + 1] = size % 256;
-        header.writeUInt16LE(1, at + 4);
-        header.writeUInt16LE(32, at + 6);
-        header.writeUInt32LE(data.length, at + 8);
-        header.writeUInt32LE(offset, at + 12);
-        offset += data.length;
-    });
-    return Buffer.concat([header, ...images.map((image) => image.data)]);
-}
-
-test('a PNG image in the icon is read too, and the largest image is the one scaled', () => withFolder('png-icon', async (folder) => {
-    const original = await readFile(ICON_SOURCE);
-    // The 16 px DIB of xico.ico beside a 192 px PNG: the PNG, scaled 1:1, must come back unchanged.
-    const small = { size: 16, data: original.subarray(original.readUInt32LE(18), original.readUInt32LE(18) + original.readUInt32LE(14)) };
-    const png = await readFile(join(SITE, 'icon-192.png'));
-    const source = join(folder, 'mixed.ico');
-    await writeFile(source, iconFile([small, { size: 192, data: png }]));
-    await run('python3', [ICON_SCRIPT, source, join(folder, 'out')]);
-    assert.ok((await readFile(join(folder, 'out', 'icon-192.png'))).equals(png));
-}));
-
-test('an input that is no icon, or an icon cut short, stops the build with a reason', () => withFolder('bad-icon', async (folder) => {
-    const original = await readFile(ICON_SOURCE);
-    for (const [what, data, reason] of [
-        ['a page', Buffer.from('<!doctype html>'), /not an icon file/],
-        ['an icon cut within its directory', original.subarray(0, 20), /directory is cut short/],
-        ['an icon without its last byte', original.subarray(0, original.length - 1), /truncated icon file: its 48x48 image lies past the end/],
-    ]) {
-        const source = join(folder, 'bad.ico');
-        await writeFile(source, data);
-        await assert.rejects(run('python3', [ICON_SCRIPT, source, folder]),
-            (error) => error.code === 1 && reason.test(error.stderr), what);
-    }
-}));
-
-// The icon drawer, run again, must give the program the icon it has: the sizes
-// of the committed xico.ico, each with its very pixels (Pillow is Debian's).
-test('the icon drawer writes xico.ico\'s sizes with the committed pixels', () => withFolder('drawn-icon', async (folder) => {
-    const drawn = join(folder, 'xico.ico');
-    await run('python3', [ICON_DRAWER, drawn]);
-    const { stdout } = await run('/usr/bin/python3', ['-c', `
-import sys
-from PIL import Image
-drawn, committed = (Image.open(path) for path in sys.argv[1:])
-print(sorted(drawn.ico.sizes()) == sorted(committed.ico.sizes()), sorted(committed.ico.sizes()))
-for size in sorted(committed.ico.sizes()):
-    same = drawn.ico.getimage(size).convert("RGBA").tobytes() == committed.ico.getimage(size).convert("RGBA").tobytes()
-    print(size, same)`, drawn, ICON_SOURCE]);
-    assert.equal(stdout, 'True [(16, 16), (32, 32), (48, 48)]\n(16, 16) True\n(32, 32) True\n(48, 48) True\n');
-}));
 
 test('the service worker lists every file of the site and is written the same twice', () => withFolder('worker', async (folder) => {
     await copySite(folder);

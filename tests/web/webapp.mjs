@@ -16,9 +16,6 @@ export { CHROMIUM_ARGS, SITE, MAIN, button };
 export const ROOT = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 export const WORKER_TEMPLATE = resolve(ROOT, 'platform/web/site/sw.js');
 export const WORKER_SCRIPT = resolve(ROOT, 'platform/web/offline_cache.py');
-export const ICON_SCRIPT = resolve(ROOT, 'assets/web_icons.py');
-export const ICON_DRAWER = resolve(ROOT, 'assets/make_icon.py');
-export const ICON_SOURCE = resolve(ROOT, 'assets/xico.ico');
 
 export const run = promisify(execFile);
 
