@@ -5,13 +5,19 @@
 # stopped with everything it started, whatever detached itself from it (Wine's
 # server, browsers, D-Bus): each process of the stage carries the stage's tag
 # in its environment, and every process that carries it is ended.
-#   stage NAME FUNCTION [NEEDED_STAGE...]   declares a stage
-#   run_stages LOG_DIR                      runs them all; fails if any failed
+# Stages that time what they watch (a draw's beat, a pause never ended early)
+# are declared timed: no more than $timed_slots of them run at once, so each
+# has a core to wake on; the others run beside them whenever they are ready.
+#   stage NAME FUNCTION [NEEDED_STAGE...]         declares a stage
+#   timed_stage NAME FUNCTION [NEEDED_STAGE...]   declares a timed stage
+#   run_stages LOG_DIR                            runs them all; fails if any failed
+# Stages start in the order they are declared, as soon as they can.
 # Needs bash 5.1 (wait -p).
 
 declare -a stage_order=()
-declare -A stage_function=() stage_needs=() stage_state=() stage_pid=() stage_started=()
+declare -A stage_function=() stage_needs=() stage_state=() stage_pid=() stage_started=() stage_timed=()
 stage_tag_prefix="estrazia-test-$$-$(date +%s%N)"
+timed_slots=${timed_slots:-2}
 
 stage() {
     local name=$1 function=$2
@@ -20,6 +26,19 @@ stage() {
     stage_function[$name]=$function
     stage_needs[$name]="$*"
     stage_state[$name]=waiting
+}
+
+timed_stage() {
+    stage "$@"
+    stage_timed[$1]=yes
+}
+
+timed_running() {
+    local name count=0
+    for name in "${stage_order[@]}"; do
+        [ "${stage_state[$name]}" != running ] || [ -z "${stage_timed[$name]:-}" ] || count=$((count + 1))
+    done
+    echo "$count"
 }
 
 # The processes whose environment holds the tag STAGE's processes carry.
@@ -114,6 +133,9 @@ run_stages() {
             for need in ${stage_needs[$name]}; do
                 [ "${stage_state[$need]}" = passed ] || ready=""
             done
+            if [ -n "$ready" ] && [ -n "${stage_timed[$name]:-}" ] && [ "$(timed_running)" -ge "$timed_slots" ]; then
+                ready=""
+            fi
             [ -z "$ready" ] || start_stage "$name"
         done
         running=""

@@ -11,10 +11,11 @@
 # file and with keys on a software token; bad icon files beside both programs.
 # Most stages spend their time waiting on draws, so compile-bound work shares
 # the cores with them: builds run at a lower priority, so that a test that
-# times a pause gets the processor as soon as it asks. The packages are built
-# in a copy of the tree of their own, as their publisher profile would rebuild
-# the programs the other stages are testing. Each stage's log is printed whole
-# when it ends; the first stage that fails stops the others.
+# times a pause gets the processor as soon as it asks, and no more than two
+# such tests run at once. The packages are built in a copy of the tree of
+# their own, as their publisher profile would rebuild the programs the other
+# stages are testing. Each stage's log is printed whole when it ends; the
+# first stage that fails stops the others.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,8 +32,9 @@ unit_tests() { build make --no-print-directory unit; }
 
 fuzzing() { build make --no-print-directory fuzz; }
 
+windows_build() { build make --no-print-directory windows; }
+
 windows_tests() {
-    build make --no-print-directory windows
     # A prefix of the tests' own: they stand in for the web browser there, and
     # ending its server at the close never touches a program started by hand.
     export WINEPREFIX="$PWD/build/wineprefix-test"
@@ -41,11 +43,12 @@ windows_tests() {
     wineserver -k 2>/dev/null || true
 }
 
-linux_tests() {
+linux_build() {
     build make --no-print-directory linux
     build cmake --build build/linux --target estrazia qt_realisation_tests
-    (cd build/linux && ctest -L linux --output-on-failure --timeout "$ctest_deadline")
 }
+
+linux_tests() { (cd build/linux && ctest -L linux --output-on-failure --timeout "$ctest_deadline"); }
 
 deb_lintian() {
     local deb_dir
@@ -90,13 +93,14 @@ copy_tree() {
         if [ -e "$file" ]; then cp --parents -a "$file" "$copy/"; else rm -f "$copy/$file"; fi
     done
 }
-# in_tree FOLDER COMMAND...: the command in build/FOLDER with the test profile, at a builder's priority.
+# in_tree FOLDER COMMAND...: the command in build/FOLDER with the test profile,
+# below even the builds that tests wait for: the packages wait for nobody.
 in_tree() {
     (
         cd "build/$1"
         shift
         export PUBLISHER="$PWD/tests/packaging/publisher-test.cmake"
-        build "$@"
+        nice -n 15 "$@"
     )
 }
 # Made, and checked where each reader looks.
@@ -109,21 +113,26 @@ token_signing() { in_tree packages tests/packaging/token_signing_test.sh; }
 # in a tree of its own, as each refusal removes dist/ and configures the builds afresh.
 profile_refusals() { copy_tree refusals; in_tree refusals tests/packaging/profile_refusal_test.sh; }
 
-# Longest chains first: they start while the shorter ones fill the cores.
-stage packages packages
+# The builds one after another, the one the longest tests wait for first; each
+# test starts once its build is there, while the next build runs beside it.
 stage web-build web_build
-stage windows windows_tests
-stage linux linux_tests
-stage unit unit_tests
-stage fuzzing fuzzing
-stage icons icons
-stage web-chromium web_chromium web-build
-stage web-firefox web_firefox web-build
-stage web-webkit web_webkit web-build
-stage web-checks web_checks web-build
-stage screen-reader screen_reader linux web-build
-stage deb-lintian deb_lintian linux
-stage bad-icons bad_icons windows linux
+stage linux-build linux_build web-build
+stage windows-build windows_build linux-build
+stage unit unit_tests windows-build
+stage fuzzing fuzzing unit
+stage icons icons fuzzing
+# The tests that time draws, two at a time, the longest first.
+timed_stage web-chromium web_chromium web-build
+timed_stage web-firefox web_firefox web-build
+timed_stage web-webkit web_webkit web-build
+timed_stage windows windows_tests windows-build
+timed_stage linux linux_tests linux-build
+timed_stage screen-reader screen_reader linux-build web-build
+timed_stage web-checks web_checks web-build
+# Beside them: what starts programs but times nothing, and the packages, built meanwhile.
+stage deb-lintian deb_lintian linux-build
+stage bad-icons bad_icons windows-build linux-build
+stage packages packages
 stage profile-refusals profile_refusals
 stage signing signing packages
 stage token-signing token_signing signing
