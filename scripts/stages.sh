@@ -6,18 +6,18 @@
 # server, browsers, D-Bus): each process of the stage carries the stage's tag
 # in its environment, and every process that carries it is ended.
 # Stages that time what they watch (a draw's beat, a pause never ended early)
-# are declared timed: no more than $timed_slots of them run at once, so each
-# has a core to wake on; the others run beside them whenever they are ready.
-#   stage NAME FUNCTION [NEEDED_STAGE...]         declares a stage
-#   timed_stage NAME FUNCTION [NEEDED_STAGE...]   declares a timed stage
-#   run_stages LOG_DIR                            runs them all; fails if any failed
+# are declared timed, each in a lane: one stage of a lane runs at a time, so
+# that what it times never competes with its like; the other stages run beside
+# them whenever they are ready.
+#   stage NAME FUNCTION [NEEDED_STAGE...]              declares a stage
+#   timed_stage LANE NAME FUNCTION [NEEDED_STAGE...]   declares a timed stage
+#   run_stages LOG_DIR                                 runs them all; fails if any failed
 # Stages start in the order they are declared, as soon as they can.
 # Needs bash 5.1 (wait -p).
 
 declare -a stage_order=()
-declare -A stage_function=() stage_needs=() stage_state=() stage_pid=() stage_started=() stage_timed=()
+declare -A stage_function=() stage_needs=() stage_state=() stage_pid=() stage_started=() stage_lane=()
 stage_tag_prefix="estrazia-test-$$-$(date +%s%N)"
-timed_slots=${timed_slots:-2}
 
 stage() {
     local name=$1 function=$2
@@ -29,16 +29,19 @@ stage() {
 }
 
 timed_stage() {
+    local lane=$1
+    shift
     stage "$@"
-    stage_timed[$1]=yes
+    stage_lane[$1]=$lane
 }
 
-timed_running() {
-    local name count=0
+# Whether a stage of LANE runs.
+lane_busy() {
+    local name
     for name in "${stage_order[@]}"; do
-        [ "${stage_state[$name]}" != running ] || [ -z "${stage_timed[$name]:-}" ] || count=$((count + 1))
+        [ "${stage_state[$name]}" = running ] && [ "${stage_lane[$name]:-}" = "$1" ] && return 0
     done
-    echo "$count"
+    return 1
 }
 
 # The processes whose environment holds the tag STAGE's processes carry.
@@ -133,7 +136,7 @@ run_stages() {
             for need in ${stage_needs[$name]}; do
                 [ "${stage_state[$need]}" = passed ] || ready=""
             done
-            if [ -n "$ready" ] && [ -n "${stage_timed[$name]:-}" ] && [ "$(timed_running)" -ge "$timed_slots" ]; then
+            if [ -n "$ready" ] && [ -n "${stage_lane[$name]:-}" ] && lane_busy "${stage_lane[$name]}"; then
                 ready=""
             fi
             [ -z "$ready" ] || start_stage "$name"

@@ -4,34 +4,29 @@
 # engine), in a private Xvfb for WebKitGTK's window. The npm tools come pinned
 # from tests/web/package-lock.json. ESTRAZIA_ENGINES=... runs only some engines.
 # "Dona" opens a page the tests serve themselves over HTTPS on a fixed port of
-# the loopback address, built into a second site: ESTRAZIA_DONATION_PORT
-# (47443 by default) chooses it, so that runs with different ports can share
-# the machine. The steps apart, as make test runs them side by side:
-#   scripts/test-web.sh build PORT...  the site, a donation site for each port, the npm tools
-#   scripts/test-web.sh checks         what the build wrote, and that a failing browser test never hangs
-#   scripts/test-web.sh engines        the browser tests, on what is built
+# the loopback address, built into a second site. The steps apart, as make
+# test runs them beside other stages:
+#   scripts/test-web.sh build     the site, the donation site, the npm tools
+#   scripts/test-web.sh checks    what the build wrote, and that a failing browser test never hangs
+#   scripts/test-web.sh engines   the browser tests, on what is built
 # Usage: scripts/test-web.sh   (all three steps)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-port=${ESTRAZIA_DONATION_PORT:-47443}
-
-donation_url() { echo "https://localhost:$1/estrazia/dona?da=estrazia"; }
-donation_build() { echo "build/web-donation-$1"; }
+port=47443
+donation_url="https://localhost:$port/estrazia/dona?da=estrazia"
 
 build() {
     make --no-print-directory web-site
-    local each
-    for each in "$@"; do
-        NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B "$(donation_build "$each")" -G Ninja \
-            -DCMAKE_BUILD_TYPE=MinSizeRel "-DESTRAZIA_DONATION_URL=$(donation_url "$each")" >/dev/null
-        NODE_PATH=/usr/share/nodejs cmake --build "$(donation_build "$each")" --target estrazia_worker >/dev/null
-    done
+    # A second site whose "Dona" opens a page the tests serve themselves over HTTPS.
+    NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web-donation -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+        "-DESTRAZIA_DONATION_URL=$donation_url" >/dev/null
+    NODE_PATH=/usr/share/nodejs cmake --build build/web-donation --target estrazia_worker >/dev/null
     npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
 }
 
 export ESTRAZIA_SITE="$PWD/build/web/site" ESTRAZIA_WASM_TESTS="$PWD/build/web/wasm-tests"
-export ESTRAZIA_DONATION_SITE="$PWD/$(donation_build "$port")/site" ESTRAZIA_DONATION_URL="$(donation_url "$port")"
+export ESTRAZIA_DONATION_SITE="$PWD/build/web-donation/site" ESTRAZIA_DONATION_URL="$donation_url"
 
 checks() {
     node --test tests/web/site-build.test.mjs tests/web/runs/deadlines.test.mjs
@@ -54,9 +49,9 @@ engines() {
 }
 
 case ${1:-all} in
-    build) shift; build "$@" ;;
+    build) build ;;
     checks) checks ;;
     engines) engines ;;
-    all) port_free; build "$port"; checks; engines ;;
-    *) echo "usage: $0 [build PORT... | checks | engines]" >&2; exit 2 ;;
+    all) port_free; build; checks; engines ;;
+    *) echo "usage: $0 [build | checks | engines]" >&2; exit 2 ;;
 esac

@@ -11,8 +11,8 @@
 # file and with keys on a software token; bad icon files beside both programs.
 # Most stages spend their time waiting on draws, so compile-bound work shares
 # the cores with them: builds run at a lower priority, so that a test that
-# times a pause gets the processor as soon as it asks, and no more than two
-# such tests run at once. The packages are built in a copy of the tree of
+# times a pause gets the processor as soon as it asks, and such tests run one
+# browser and one desktop program at a time. The packages are built in a copy of the tree of
 # their own, as their publisher profile would rebuild the programs the other
 # stages are testing. Each stage's log is printed whole when it ends; the
 # first stage that fails stops the others.
@@ -25,8 +25,6 @@ source scripts/stages.sh
 ctest_deadline=600
 # Compilers and packers yield to tests that wait for a pause to end.
 build() { nice -n 10 "$@"; }
-# Dona's page is served on a port of its own for each engine, as the engines run side by side.
-declare -A donation_port=([chromium]=47443 [firefox]=47444 [webkit]=47445)
 
 unit_tests() { build make --no-print-directory unit; }
 
@@ -58,13 +56,13 @@ deb_lintian() {
     rm -rf "$deb_dir"
 }
 
-web_build() { build scripts/test-web.sh build "${donation_port[@]}"; }
+web_build() { build scripts/test-web.sh build; }
 
 screen_reader() { tests/screen-reader/run.sh build/linux/estrazia build/web/site; }
 
 web_checks() { scripts/test-web.sh checks; }
 
-web_engine() { ESTRAZIA_ENGINES=$1 ESTRAZIA_DONATION_PORT=${donation_port[$1]} scripts/test-web.sh engines; }
+web_engine() { ESTRAZIA_ENGINES=$1 scripts/test-web.sh engines; }
 web_chromium() { web_engine chromium; }
 web_firefox() { web_engine firefox; }
 web_webkit() { web_engine webkit; }
@@ -121,15 +119,16 @@ stage windows-build windows_build linux-build
 stage unit unit_tests windows-build
 stage fuzzing fuzzing unit
 stage icons icons fuzzing
-# The tests that time draws, two at a time, the longest first.
-timed_stage web-chromium web_chromium web-build
-timed_stage web-firefox web_firefox web-build
-timed_stage web-webkit web_webkit web-build
-timed_stage windows windows_tests windows-build
-timed_stage linux linux_tests linux-build
-timed_stage screen-reader screen_reader linux-build web-build
-timed_stage web-checks web_checks web-build
+# The tests that time draws: the browsers one after another, the longest
+# first, and beside them the desktop programs one after another.
+timed_stage browser web-chromium web_chromium web-build
+timed_stage browser web-firefox web_firefox web-build
+timed_stage browser web-webkit web_webkit web-build
+timed_stage browser screen-reader screen_reader linux-build web-build
+timed_stage desktop windows windows_tests windows-build
+timed_stage desktop linux linux_tests linux-build
 # Beside them: what starts programs but times nothing, and the packages, built meanwhile.
+stage web-checks web_checks web-build
 stage deb-lintian deb_lintian linux-build
 stage bad-icons bad_icons windows-build linux-build
 stage packages packages

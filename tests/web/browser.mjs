@@ -16,7 +16,7 @@ export const CYCLE_ENTRIES = ['5 Cicli', '10 Cicli', '15 Cicli', '20 Cicli', '25
 export const PAUSES = [100, 150, 200, 250, 300];
 export const NUMBER_XS = [60, 170, 280, 390, 500];
 // A second build of the site whose "Dona" opens a page the tests serve themselves.
-export const DONATION_TEST_SITE = process.env.ESTRAZIA_DONATION_SITE || resolve(ROOT, 'build/web-donation-47443/site');
+export const DONATION_TEST_SITE = process.env.ESTRAZIA_DONATION_SITE || resolve(ROOT, 'build/web-donation/site');
 export const DONATION_TEST_ADDRESS = process.env.ESTRAZIA_DONATION_URL || 'https://localhost:47443/estrazia/dona?da=estrazia';
 
 export const MAIN = '#desktop > section.window:nth-of-type(1)';
