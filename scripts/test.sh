@@ -12,7 +12,7 @@
 # Most stages spend their time waiting on draws, so compile-bound work shares
 # the cores with them: builds run at a lower priority, so that a test that
 # times a pause gets the processor as soon as it asks, and such tests run one
-# browser and one desktop program at a time. The packages are built in a copy of the tree of
+# at a time. The packages are built in a copy of the tree of
 # their own, as their publisher profile would rebuild the programs the other
 # stages are testing. Each stage's log is printed whole when it ends; the
 # first stage that fails stops the others.
@@ -52,7 +52,7 @@ deb_lintian() {
     local deb_dir
     deb_dir=$(mktemp -d)
     (cd build/linux && build cpack -G DEB -B "$deb_dir" >/dev/null)
-    tests/packaging/lintian_test.sh "$deb_dir"/estrazia_*.deb
+    build tests/packaging/lintian_test.sh "$deb_dir"/estrazia_*.deb
     rm -rf "$deb_dir"
 }
 
@@ -60,7 +60,7 @@ web_build() { build scripts/test-web.sh build; }
 
 screen_reader() { tests/screen-reader/run.sh build/linux/estrazia build/web/site; }
 
-web_checks() { scripts/test-web.sh checks; }
+web_checks() { build scripts/test-web.sh checks; }
 
 web_engine() { ESTRAZIA_ENGINES=$1 scripts/test-web.sh engines; }
 web_chromium() { web_engine chromium; }
@@ -70,7 +70,7 @@ web_webkit() { web_engine webkit; }
 bad_icons() {
     export WINEPREFIX="$PWD/build/wineprefix-test"
     source scripts/wine-env.sh
-    timeout --kill-after=30 900 scripts/with-xvfb.sh python3 tests/hardening/icon_files_test.py \
+    build timeout --kill-after=30 900 scripts/with-xvfb.sh python3 tests/hardening/icon_files_test.py \
         --windows build/windows/estrazia.exe --linux build/linux/estrazia
     wineserver -k 2>/dev/null || true
 }
@@ -119,15 +119,16 @@ stage windows-build windows_build linux-build
 stage unit unit_tests windows-build
 stage fuzzing fuzzing unit
 stage icons icons fuzzing
-# The tests that time draws: the browsers one after another, the longest
-# first, and beside them the desktop programs one after another.
-timed_stage browser web-chromium web_chromium web-build
-timed_stage browser web-firefox web_firefox web-build
-timed_stage browser web-webkit web_webkit web-build
-timed_stage browser screen-reader screen_reader linux-build web-build
-timed_stage desktop windows windows_tests windows-build
-timed_stage desktop linux linux_tests linux-build
-# Beside them: what starts programs but times nothing, and the packages, built meanwhile.
+# The tests that time draws, one after another, the browsers first: each has
+# the processor whenever it asks, with nothing of its like beside it.
+timed_stage draws web-chromium web_chromium web-build
+timed_stage draws web-firefox web_firefox web-build
+timed_stage draws web-webkit web_webkit web-build
+timed_stage draws linux linux_tests linux-build
+timed_stage draws windows windows_tests windows-build
+timed_stage draws screen-reader screen_reader linux-build web-build
+# Beside them, at a builder's priority: what starts programs but times
+# nothing, and the packages, built meanwhile.
 stage web-checks web_checks web-build
 stage deb-lintian deb_lintian linux-build
 stage bad-icons bad_icons windows-build linux-build
