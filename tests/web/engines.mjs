@@ -3,10 +3,10 @@
 // WebKitGTK by its own WebDriver server; all three come from Debian. The tests
 // see one small page API whatever the engine: selectors, in-page functions,
 // clicks, taps, keys, screenshots.
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { createServer } from 'node:net';
-import { readlinkSync } from 'node:fs';
+import { readFileSync, readdirSync, readlinkSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -92,12 +92,14 @@ async function refuseIfAsked() {
     if (FAULT === 'open-stall') await new Promise(() => {});
 }
 
-// The processes whose parent is `parent`.
+// The processes whose parent is `parent`, read from /proc: no process is
+// started for it, so the watch keeps up with a browser's start on a busy machine.
 function childProcesses(parent) {
     try {
-        return String(execFileSync('pgrep', ['-P', String(parent)])).split('\n').filter(Boolean).map(Number);
+        return readdirSync(`/proc/${parent}/task`).flatMap((thread) =>
+            readFileSync(`/proc/${parent}/task/${thread}/children`, 'utf8').split(' ').filter(Boolean).map(Number));
     } catch {
-        return []; // pgrep found none
+        return []; // the process, or one of its threads, has gone
     }
 }
 

@@ -14,7 +14,8 @@ const CLI = resolve(fileURLToPath(new URL('.', import.meta.url)), 'node_modules/
 export const LIGHTHOUSE_DEADLINE_MS = 300000;
 
 // Warnings about the machine Lighthouse ran on, not about the page.
-const ABOUT_THE_HOST = [/slower CPU than Lighthouse expects/];
+// Lighthouse writes this one with two blanks before its own name.
+const ABOUT_THE_HOST = [/slower CPU than\s+Lighthouse expects/];
 export const aboutThePage = (warnings) => warnings.filter((warning) => !ABOUT_THE_HOST.some((host) => host.test(warning)));
 
 // The report of one run over `categories`; `nice` below 0 raises its priority where the system allows.
