@@ -5,13 +5,23 @@
 // is a figure of `make bench`.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, rm } from 'node:fs/promises';
+import { mkdir, readFile, rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { copySite, serveFolder, temporaryFolder } from './webapp.mjs';
 import { devtoolsOnly } from './engines.mjs';
 import { aboutThePage, lighthouse } from './lighthouse.mjs';
 
 const REQUIRED = { accessibility: 100, 'best-practices': 100, seo: 100 };
+
+// A busy host makes Lighthouse warn about its processor: that warning, as the
+// pinned Lighthouse words it, says nothing about the page; any other does.
+test("Lighthouse's warning about a slow host is not taken for one about the page", async () => {
+    const messages = JSON.parse(await readFile(
+        new URL('node_modules/lighthouse/shared/localization/locales/en-US.json', import.meta.url), 'utf8'));
+    const slowHost = messages['core/gather/driver/environment.js | warningSlowHostCpu'].message;
+    const aboutPage = 'The page loaded too slowly to finish within the time limit.';
+    assert.deepEqual(aboutThePage([slowHost, aboutPage]), [aboutPage]);
+});
 
 test('Lighthouse (mobile): accessibility, best practices and SEO 100',
     devtoolsOnly('Lighthouse audits through Chromium alone'), async (t) => {
