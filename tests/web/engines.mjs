@@ -33,10 +33,13 @@ const WEBKIT_PROFILE_BROWSER = fileURLToPath(new URL('webkit-browser.py', import
 const WEBKIT_NARROWEST = 447;
 
 // What an engine lets the tests do; where it says no, a test reaches the same check another way or says why not.
+// coarsePointer: a touch screen's `pointer: coarse`, on a viewport of any size. Chromium emulates
+// one with DevTools, Firefox takes it from its preferences; WebKitGTK follows the
+// seat's real devices, and Xvfb has no touch screen, so there only a narrow frame shows the touch layout.
 const ABILITIES = {
-    chromium: { devtools: true },
-    firefox: { devtools: false },
-    webkit: { devtools: false },
+    chromium: { devtools: true, coarsePointer: true },
+    firefox: { devtools: false, coarsePointer: true },
+    webkit: { devtools: false, coarsePointer: false },
 };
 export const can = ABILITIES[ENGINE];
 
@@ -130,13 +133,15 @@ async function crashWhileStarting(name, started) {
 }
 
 // Starts this run's engine; `profile` keeps its data in a folder of its own, as a user's browser does.
+// `touch` makes its pages a touch screen's (a coarse pointer and touch input, where the engine
+// can: see `can.coarsePointer`), `dark` gives them the system's dark theme.
 // Every page it opens and the engine itself close within their deadlines, even after a refusal.
-export async function launch({ profile = false, name = ENGINE } = {}) {
+export async function launch({ profile = false, name = ENGINE, touch = false, dark = false } = {}) {
     const launcher = { chromium: launchChromium, firefox: launchFirefox, webkit: launchWebKit }[name];
     const folder = profile ? await mkdtemp(join(tmpdir(), `estrazia-${name}-profile-`)) : null;
     let engine;
     try {
-        const started = launcher(folder);
+        const started = launcher(folder, { touch, dark });
         if (FAULT === 'launch-crash') await crashWhileStarting(name, started);
         engine = await within(DEADLINES.launch, `${name} to start`, started);
     } catch (error) {
@@ -181,15 +186,24 @@ export async function launch({ profile = false, name = ENGINE } = {}) {
 
 // ---- Chromium and Firefox, through puppeteer-core
 
-async function launchChromium(profile) {
+async function launchChromium(profile, look) {
     const browser = await puppeteer.launch({
         browser: 'chrome', executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS, timeout: DEADLINES.launch,
         userDataDir: profile ?? undefined, acceptInsecureCerts: true, defaultViewport: null,
     });
-    return puppeteerEngine('chromium', browser, Boolean(profile));
+    return puppeteerEngine('chromium', browser, Boolean(profile), look);
 }
 
-async function launchFirefox(profile) {
+// Firefox's own preferences for a touch screen and the dark theme: its pointer capability flags
+// (1 coarse, 2 fine, 4 hover) and the system theme it believes in.
+function firefoxLook({ touch, dark }) {
+    return {
+        ...(touch ? { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 } : {}),
+        ...(dark ? { 'ui.systemUsesDarkTheme': 1 } : {}),
+    };
+}
+
+async function launchFirefox(profile, look) {
     const browser = await puppeteer.launch({
         browser: 'firefox', executablePath: FIREFOX, headless: true, timeout: DEADLINES.launch, userDataDir: profile ?? undefined,
         acceptInsecureCerts: true, defaultViewport: null,
@@ -200,24 +214,28 @@ async function launchFirefox(profile) {
             'app.update.enabled': false, 'browser.safebrowsing.malware.enabled': false,
             'browser.safebrowsing.phishing.enabled': false, 'network.captive-portal-service.enabled': false,
             'network.connectivity-service.enabled': false, 'extensions.update.enabled': false,
+            ...firefoxLook(look),
         },
     });
-    return puppeteerEngine('firefox', browser, Boolean(profile));
+    return puppeteerEngine('firefox', browser, Boolean(profile), look);
 }
 
-function puppeteerEngine(name, browser, persistent) {
+function puppeteerEngine(name, browser, persistent, look) {
     return {
         name,
         async describe() { return browser.version(); },
-        async open({ width = 1280, height = 800, phone = false, scale = 2 } = {}) {
+        async open({ width = 1280, height = 800, phone = look.touch, scale = 2 } = {}) {
             // A profile's pages share its storage; otherwise each page gets a context of its own.
             const context = persistent ? browser.defaultBrowserContext() : await browser.createBrowserContext();
             let page;
             try {
                 page = await context.newPage();
                 await refuseIfAsked();
-                await page.setViewport({ width, height, ...(phone ? { isMobile: true, hasTouch: true, deviceScaleFactor: scale } : {}) });
-                return new Page(puppeteerSession(page, context, persistent));
+                // Firefox took its touch screen from its preferences; Chromium's is emulated page by page.
+                const touch = phone && name === 'chromium' ? { isMobile: true, hasTouch: true, deviceScaleFactor: scale } : {};
+                await page.setViewport({ width, height, ...touch });
+                if (look.dark && name === 'chromium') await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
+                return new Page(puppeteerSession(page, context, persistent, touch));
             } catch (error) {
                 // What a refused open() made is closed here: nobody else holds it.
                 await (persistent ? page?.close() : context.close())?.catch(() => {});
@@ -229,7 +247,7 @@ function puppeteerEngine(name, browser, persistent) {
     };
 }
 
-function puppeteerSession(page, context, persistent) {
+function puppeteerSession(page, context, persistent, touch) {
     const handle = async (expression) => {
         const found = (await page.evaluateHandle(expression)).asElement();
         if (!found) throw new Error('no such element');
@@ -242,6 +260,8 @@ function puppeteerSession(page, context, persistent) {
         tap: async (expression) => (await handle(expression)).tap(),
         press: (key) => page.keyboard.press(key === 'Space' ? ' ' : key),
         screenshot: (path) => page.screenshot({ path }),
+        // The device turned: a new size, and in Chromium the screen's orientation with it.
+        turn: ({ width, height }) => page.setViewport({ width, height, ...touch, isLandscape: width > height }),
         async popup(action) {
             // Only a tab counts: a worker or other target created at the same moment has no page.
             let onTarget;
@@ -284,7 +304,7 @@ async function freePort() {
     return port;
 }
 
-async function launchWebKit(profile) {
+async function launchWebKit(profile, { dark }) {
     if (!process.env.DISPLAY) throw new Error('WebKitGTK needs an X display: run the tests under scripts/with-xvfb.sh');
     const port = await freePort();
     const driver = spawn(WEBKIT_DRIVER, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'pipe'] });
@@ -322,7 +342,7 @@ async function launchWebKit(profile) {
         }
     }
     const binary = profile ? WEBKIT_PROFILE_BROWSER : WEBKIT_BROWSER;
-    const args = ['--automation', ...(profile ? [`--profile=${profile}`] : [])];
+    const args = ['--automation', ...(profile ? [`--profile=${profile}`] : []), ...(dark ? ['--dark-mode'] : [])];
     const sessions = new Set();
     const newSession = async () => {
         const { sessionId, capabilities } = await call('POST', '/session', {
@@ -376,12 +396,22 @@ function webkitSession(call, id, { width = 1280, height = 800 }, forget) {
         const frame = await element("document.querySelector('iframe')");
         await call('POST', at('/frame'), { id: { [ELEMENT]: frame } });
     };
+    const resizeWindow = async (size) => {
+        await call('POST', at('/window/rect'), size);
+        const [outer, inner] = await run('[window.outerHeight, window.innerHeight]');
+        await call('POST', at('/window/rect'), { width: size.width, height: size.height + outer - inner });
+    };
     return {
         async resize() {
-            if (framed) return;
-            await call('POST', at('/window/rect'), { width, height });
-            const [outer, inner] = await run('[window.outerHeight, window.innerHeight]');
-            await call('POST', at('/window/rect'), { width, height: height + outer - inner });
+            if (!framed) await resizeWindow({ width, height });
+        },
+        // The device turned: a framed page's frame takes the new size, the window grown to hold it if need be.
+        async turn(size) {
+            if (!framed) return resizeWindow(size);
+            await call('POST', at('/frame'), { id: null });
+            await run(`(() => { const frame = document.querySelector('iframe');
+                frame.width = ${Number(size.width)}; frame.height = ${Number(size.height)}; return true; })()`);
+            await enterFrame();
         },
         async goto(url) {
             if (!framed) return call('POST', at('/url'), { url });
@@ -487,6 +517,7 @@ class Page {
     tap(selector) { return this.locator(selector).tap(); }
     focus(selector) { return this.locator(selector).focus(); }
     screenshot({ path }) { return this.session.screenshot(path); }
+    turn(size) { return this.session.turn(size); }
     waitForTimeout(ms) { return sleep(ms); }
     popup(action) { return this.session.popup(action); }
     cdp() { return this.session.cdp(); }

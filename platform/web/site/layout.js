@@ -1,7 +1,8 @@
-// Where the page puts the program's windows. Where they fit the viewport they
-// stand exactly at the program's pixels; on a narrower screen, a phone, the
-// gadgets flow in rows derived from the program's rectangles, each row fitted
-// to the width, and information windows become full-width sheets.
+// Where the page puts the program's windows. With a mouse, where they fit the
+// viewport, they stand exactly at the program's pixels. A finger (a coarse
+// pointer, whatever the width) or a screen narrower than them gets the fitted
+// layout: the gadgets flow in rows derived from the program's rectangles, the
+// main window fills the screen, and information windows become sheets.
 'use strict';
 
 const EstraziaLayout = (() => {
@@ -31,18 +32,22 @@ const EstraziaLayout = (() => {
         return rect.y < Number(row.dataset.bottom) && rect.y + rect.height > Number(row.dataset.top);
     }
 
-    // The pixel layout holds while every open window's frame fits the width.
-    // A media query knows the viewport's width without laying the page out, so
-    // creating a window never forces a layout in the middle of the program's start.
+    const coarse = matchMedia('(pointer: coarse)');
+
+    // Media queries know the pointer and the viewport's width without laying
+    // the page out, so creating a window never forces a layout in the middle
+    // of the program's start.
     function update() {
         const widest = Math.max(0, ...EstraziaPage.windows().map((frame) => {
             const [x, , width] = frame.dataset.frame.split(' ').map(Number);
             return x + width;
         }));
-        document.documentElement.classList.toggle('compact', matchMedia(`(max-width: ${widest - 0.5}px)`).matches);
+        const narrow = matchMedia(`(max-width: ${widest - 0.5}px)`).matches;
+        document.documentElement.classList.toggle('fitted', coarse.matches || narrow);
     }
 
     window.addEventListener('resize', update);
+    coarse.addEventListener('change', update);
 
     return { insert, update };
 })();

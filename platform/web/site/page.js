@@ -232,7 +232,11 @@ const EstraziaPage = (() => {
         const description = fonts[font];
         if (!element || !description) return;
         element.style.fontFamily = description.family;
-        if (description.pixels > 0) element.style.fontSize = description.pixels + 'px';
+        if (description.pixels > 0) {
+            element.style.fontSize = description.pixels + 'px';
+            // The fitted layout may enlarge a text, never make it smaller than the program asked.
+            element.style.setProperty('--program-size', description.pixels + 'px');
+        }
         element.style.fontWeight = description.bold ? '700' : '400';
         element.style.fontStyle = description.italic ? 'italic' : 'normal';
         element.style.textDecoration = description.underline ? 'underline' : 'none';
