@@ -92,6 +92,20 @@ export async function start(root = SITE, { inject = [] } = {}) {
     };
 }
 
+// Engines for the looks a test file asks for (a touch screen, the dark theme), each
+// launched the first time it is asked for; close() ends them all.
+export function engineLooks() {
+    const started = new Map();
+    return {
+        engine({ touch = false, dark = false } = {}) {
+            const key = `${touch} ${dark}`;
+            if (!started.has(key)) started.set(key, launch({ touch, dark }));
+            return started.get(key);
+        },
+        close: () => Promise.all([...started.values()].map((engine) => engine.then((e) => e.close()).catch(() => {}))),
+    };
+}
+
 // A fresh page showing the program, ready once its main window's buttons stand.
 export async function openProgram(engine, url, options = {}) {
     const page = await engine.open(options);
