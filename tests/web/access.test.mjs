@@ -1,26 +1,34 @@
 // The page for people who use a keyboard or a screen reader: axe-core finds
-// nothing in any state, at a desktop size and a phone size; a whole session
+// nothing in any state, at a desktop size and a phone size, in the light and
+// the dark theme; a whole session
 // works from the keyboard with the focus where it belongs; the numbers are
 // announced once, when START is over.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { readFile } from 'node:fs/promises';
-import { INFO, MAIN, start } from './browser.mjs';
+import { INFO, MAIN, engineLooks, start } from './browser.mjs';
 
 const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 const SIZES = [
     { name: 'desktop', width: 1280, height: 800 },
     { name: 'phone', width: 360, height: 640, phone: true },
+    { name: 'desktop, dark theme', width: 1280, height: 800, dark: true },
+    { name: 'phone, dark theme', width: 360, height: 640, phone: true, dark: true },
 ];
 
 let site;
+const looks = engineLooks();
 // axe is served as a script of the page's own origin, so the page's own policy lets it run.
 before(async () => { site = await start(undefined, { inject: [await readFile(AXE, 'utf8')] }); });
-after(() => site?.close());
+after(async () => {
+    await looks.close();
+    await site?.close();
+});
 
-async function open({ name, ...size }) {
-    const page = await site.engine.open(size);
+async function open({ name, dark = false, ...size }) {
+    const engine = dark ? await looks.engine({ dark, touch: size.phone }) : site.engine;
+    const page = await engine.open(size);
     await page.goto(site.url);
     await page.locator(`${MAIN} .client button.button`).nth(3).waitFor();
     return { page, name };
@@ -36,7 +44,7 @@ const numberTexts = (page) =>
     page.locator(`${MAIN} .label`).allTextContents().then((texts) => texts.slice(1));
 
 for (const size of SIZES) {
-    test(`axe-core finds no violation in any state, ${size.name} size`, async () => {
+    test(`axe-core finds no violation in any state: ${size.name}`, async () => {
         const { page } = await open(size);
         try {
             const seen = {};

@@ -31,6 +31,8 @@ const WEBKIT_BROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const WEBKIT_PROFILE_BROWSER = fileURLToPath(new URL('webkit-browser.py', import.meta.url));
 // MiniBrowser's window cannot be made narrower than its toolbar.
 const WEBKIT_NARROWEST = 447;
+// The width of the window that holds a frame for a narrower screen, wide enough for it turned on its side.
+const WEBKIT_FRAMING_WIDTH = 1000;
 
 // What an engine lets the tests do; where it says no, a test reaches the same check another way or says why not.
 // coarsePointer: a touch screen's `pointer: coarse`, on a viewport of any size. Chromium emulates
@@ -401,14 +403,18 @@ function webkitSession(call, id, { width = 1280, height = 800 }, forget) {
         const [outer, inner] = await run('[window.outerHeight, window.innerHeight]');
         await call('POST', at('/window/rect'), { width: size.width, height: size.height + outer - inner });
     };
+    // A frame stands in a window that holds it whole, so that a tap anywhere in it lands.
+    const holdFrame = ({ width: frameWidth, height: frameHeight }) =>
+        resizeWindow({ width: Math.max(frameWidth, WEBKIT_FRAMING_WIDTH), height: frameHeight });
     return {
         async resize() {
-            if (!framed) await resizeWindow({ width, height });
+            await (framed ? holdFrame({ width, height }) : resizeWindow({ width, height }));
         },
-        // The device turned: a framed page's frame takes the new size, the window grown to hold it if need be.
+        // The device turned: a framed page's frame takes the new size, in a window that holds it.
         async turn(size) {
             if (!framed) return resizeWindow(size);
             await call('POST', at('/frame'), { id: null });
+            await holdFrame(size);
             await run(`(() => { const frame = document.querySelector('iframe');
                 frame.width = ${Number(size.width)}; frame.height = ${Number(size.height)}; return true; })()`);
             await enterFrame();

@@ -264,7 +264,8 @@ for (const screen of [SCREENS[2], SCREENS[10]]) {
 // on to its end, the numbers shown are the numbers announced, once, and the
 // number boxes never change size while their digits do.
 test('a phone turned during a draw', async (t) => {
-    const upright = SCREENS[2];
+    // The smallest phone: turned, it is still narrower than the program's windows in every engine.
+    const upright = SCREENS[0];
     const side = { width: upright.height, height: upright.width };
     const page = await openOn(upright);
     try {
