@@ -342,7 +342,11 @@ def main():
         lambda r: "%.1f ms" % r["paces"][5]["exit_ms"], lambda w: "%.1f ms" % w["endMs"]) + ["-"])
     rows.append(["start-up to painted window: program / minimal"] + cells(
         lambda r: "%.2f (%.0f / %.0f ms)" % (r["startup"][0] / r["startup"][1], *r["startup"]),
-        lambda w: "navigation to five labels shown: %.0f ms" % w["shownMs"]) + ["<= 1.2; page < 300 ms"])
+        lambda w: "%.2f (%.0f / %.0f ms, navigation to five labels shown, against plain HTML of the same"
+                  " controls; document %.0f, scripts %.0f, WebAssembly %.0f, first window %.0f ms)" % (
+                      w["shownMs"] / w["minimalShownMs"], w["shownMs"], w["minimalShownMs"],
+                      *(w["startParts"][key] for key in ("document", "scripts", "wasm", "window"))))
+        + ["<= 1.2; page <= 1.5"])
     rows.append(["idle processor time over %.0f s" % args.idle_seconds] + cells(
         lambda r: "%.1f ms" % r["idle"][0] + ("" if r["idle"][1] is None else
                                               " (wineserver %.0f ms; with the minimal window %.0f ms)"

@@ -2,11 +2,14 @@
 // or webkit, as the browser tests run them) and prints one JSON object for
 // desktop_bench.py's table: the draw's pacing (measured / pauses, the desktop
 // rows' measure), the bytes a first visit transfers, gzipped, the time from
-// navigation until the five number labels are on screen, and, in Chromium, the
+// navigation until the five number labels are on screen, against the same for
+// a plain HTML page of the same controls served beside it (the runs taken in
+// turn, one of each), with where the page's time goes, and, in Chromium, the
 // page's own processor time while idle and Lighthouse's mobile performance
 // score, which scales with the host's processor.
 // Usage: node bench/web_bench.mjs SITE_DIR [--pacing-runs N] [--startup-runs N] [--idle-seconds S]
 import { gzipSync } from 'node:zlib';
+import { fileURLToPath } from 'node:url';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -17,13 +20,14 @@ const PAUSES_PER_CYCLE_MS = 100 + 150 + 200 + 250 + 300;
 
 // Inside the page: when each number label changed, and when the program ended.
 function watchLabels() {
-    window.benchLog = { changes: [], ended: null, shown: null, closed: null };
+    window.benchLog = { changes: [], ended: null, shown: null, closed: null, window: null };
     document.addEventListener('click', (event) => {
         if (event.target.closest('.close')) window.benchLog.closed = performance.now();
     }, true);
     new MutationObserver(() => {
         const log = window.benchLog;
         if (log.ended === null && document.querySelector('.ended')) log.ended = performance.now();
+        if (log.window === null && document.querySelector('.window')) log.window = performance.now();
         const labels = document.querySelectorAll('.label');
         if (log.shown === null && labels.length >= 6)
             requestAnimationFrame(() => { if (log.shown === null) log.shown = performance.now(); });
@@ -40,6 +44,20 @@ function watchLabels() {
 }
 
 const START = '.window .client button.button:text-is("START")';
+
+const MINIMAL_PAGE = fileURLToPath(new URL('minimal_page.html', import.meta.url));
+
+// Where a first visit's time went, in ms from the navigation: the document, the
+// scripts and the WebAssembly fetched, the program's first window, five labels shown.
+function startParts() {
+    const [navigation] = performance.getEntriesByType('navigation');
+    const fetched = (ending) => Math.max(0, ...performance.getEntriesByType('resource')
+        .filter((entry) => entry.name.endsWith(ending)).map((entry) => entry.responseEnd));
+    return {
+        document: navigation.responseEnd, scripts: fetched('.js'), wasm: fetched('.wasm'),
+        window: window.benchLog.window, shown: window.benchLog.shown,
+    };
+}
 
 async function openPage(engine, address) {
     const page = await engine.open({ width: 1280, height: 800 });
@@ -129,17 +147,21 @@ async function main() {
         const at = options.indexOf(name);
         return at < 0 ? fallback : Number(options[at + 1]);
     };
-    const server = await serveSite(site, { inject: [watchLabels] });
+    const server = await serveSite(site, { inject: [watchLabels], pages: { 'minimal.html': await readFile(MINIMAL_PAGE, 'utf8') } });
     const address = server.url;
     const engine = await launch();
     try {
         const version = await engine.describe();
-        const shown = [];
+        const parts = [];
+        const minimalShown = [];
         let transferred = 0;
         for (let run = 0; run < option('--startup-runs', 11); ++run) {
+            const minimal = await openPage(engine, `${address}__test__/minimal.html`);
+            minimalShown.push(await minimal.evaluate(() => window.benchLog.shown));
+            await minimal.close();
             const page = await openPage(engine, address);
-            shown.push(await page.evaluate(() => window.benchLog.shown));
             await page.waitForFunction(() => document.readyState === 'complete');
+            parts.push(await page.evaluate(startParts));
             // The document's own account of what it fetched: a worker's downloads are not in it.
             const paths = await page.evaluate(() => [location.pathname,
                 ...performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname)]);
@@ -161,7 +183,9 @@ async function main() {
         const idle = can.devtools ? await idleTaskMs(engine, address, idleSeconds) : null;
         const performance = can.devtools ? await lighthousePerformance(site) : null;
         console.log(JSON.stringify({
-            engine: ENGINE, version, pacing, endMs: ending, shownMs: median(shown), gzippedBytes: transferred,
+            engine: ENGINE, version, pacing, endMs: ending, gzippedBytes: transferred,
+            shownMs: median(parts.map((part) => part.shown)), minimalShownMs: median(minimalShown),
+            startParts: Object.fromEntries(Object.keys(parts[0]).map((key) => [key, median(parts.map((part) => part[key]))])),
             idleTaskMs: idle?.task ?? null, idleScriptMs: idle?.script ?? null, idleSeconds, lighthouse: performance,
         }));
     } finally {

@@ -143,9 +143,12 @@ export async function launch({ profile = false, name = ENGINE, touch = false, da
     const folder = profile ? await mkdtemp(join(tmpdir(), `estrazia-${name}-profile-`)) : null;
     let engine;
     try {
-        const started = launcher(folder, { touch, dark });
-        if (FAULT === 'launch-crash') await crashWhileStarting(name, started);
-        engine = await within(DEADLINES.launch, `${name} to start`, started);
+        const attempt = async () => {
+            const started = launcher(folder, { touch, dark });
+            if (FAULT === 'launch-crash') await crashWhileStarting(name, started);
+            return started;
+        };
+        engine = await within(DEADLINES.launch, `${name} to start`, startOnceMoreIfKilled(name, attempt));
     } catch (error) {
         if (folder) await rm(folder, { recursive: true, force: true });
         throw error;
@@ -184,6 +187,23 @@ export async function launch({ profile = false, name = ENGINE, touch = false, da
     };
     running.add(handle);
     return handle;
+}
+
+// Firefox ESR is now and then ended by a signal as it starts, before it has
+// loaded a page (puppeteer says "Code: null"): a fault of the browser or the
+// machine, for nothing of ours has run in it yet, so it is started once more,
+// and the retry is said on stderr. A fault of ours in what it is started with
+// ends it again the same way, and fails as any other launch does.
+const ENDED_BY_SIGNAL = /Failed to launch the browser process: +Code: null/;
+async function startOnceMoreIfKilled(name, attempt) {
+    try {
+        return await attempt();
+    } catch (error) {
+        if (name !== 'firefox' || !ENDED_BY_SIGNAL.test(error.message)) throw error;
+        console.error(`${name} was ended by a signal as it started, before it loaded any page; starting it once more. `
+            + `What it said: ${error.message.split('\n').filter(Boolean).slice(0, 12).join(' | ')}`);
+        return attempt();
+    }
 }
 
 // ---- Chromium and Firefox, through puppeteer-core

@@ -39,7 +39,8 @@ frame.height = wanted.get('height');
 frame.src = wanted.get('src');`;
 
 // inject: functions (each called) or script sources, each a script of its own before the page's scripts.
-export async function serveSite(root, { inject = [] } = {}) {
+// pages: more pages by name, served under /__test__/ beside the site (a yardstick page, say).
+export async function serveSite(root, { inject = [], pages = {} } = {}) {
     const requests = [];
     const scripts = inject.map((item) => (typeof item === 'function' ? `(${item})();\n` : item));
     const tags = scripts.map((_, at) => `<script src="${TEST_PREFIX}init-${at}.js"></script>`).join('');
@@ -51,6 +52,8 @@ export async function serveSite(root, { inject = [] } = {}) {
         if (script && scripts[script[1]] !== undefined) return send('text/javascript', scripts[script[1]]);
         if (path === `${TEST_PREFIX}frame.html`) return send('text/html; charset=utf-8', FRAME_PAGE);
         if (path === `${TEST_PREFIX}frame.js`) return send('text/javascript', FRAME_SCRIPT);
+        const extra = path.startsWith(TEST_PREFIX) && Object.hasOwn(pages, path.slice(TEST_PREFIX.length));
+        if (extra) return send('text/html; charset=utf-8', pages[path.slice(TEST_PREFIX.length)]);
         if (tags && (path.endsWith('/') || path.endsWith('.html'))) {
             const page = await readFile(join(root, path.endsWith('/') ? `${path}index.html` : path), 'utf8').catch(() => null);
             if (page !== null) {

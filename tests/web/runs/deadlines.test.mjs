@@ -45,11 +45,13 @@ const CASES = [
         within: 2 * (20 + 60),
     },
     {
-        name: 'a browser that crashes as it starts fails the file at once, leaving nothing behind to keep it waiting',
+        name: 'a browser that crashes as it starts fails the file at once, leaving nothing behind to keep it waiting;'
+            + ' Firefox is started once more, saying so, and fails when it crashes again',
         files: ['end.test.mjs'],
         env: { ESTRAZIA_ENGINE_FAULT: 'launch-crash', ESTRAZIA_ENGINE_DEADLINE_S: '240' },
-        expect: [/in chromium[\s\S]*Failed to launch the browser[\s\S]*in firefox[\s\S]*Failed to launch the browser/],
-        never: [/passed (its|their) deadline/],
+        expect: [/in chromium[\s\S]*Failed to launch the browser[\s\S]*in firefox[\s\S]*Failed to launch the browser/,
+            /firefox was ended by a signal as it started, before it loaded any page; starting it once more/],
+        never: [/passed (its|their) deadline/, /chromium was ended by a signal/],
         within: 2 * 60,
     },
     {
