@@ -13,6 +13,9 @@ scripts/install-deps.sh core windows docs
 
 export WINEPREFIX="$PWD/build/wineprefix-docs"
 source scripts/wine-env.sh
+# Wine's own fonts (fonts-wine): it draws the caption's close box in Marlett,
+# and without it a letter "r". This Wine reads them from the prefix's Fonts folder only.
+cp -u /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 
 # Waits until two looks at the window, a second apart, find it unchanged.
 until_still() {
