@@ -10,7 +10,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { INFO, MAIN, SITE, button, checkDraws, engineLooks, pageNow, serveRecorded, waitForDrawsEnd } from './browser.mjs';
-import { ENGINE, can } from './engines.mjs';
+import { ENGINE, can, devtoolsOnly } from './engines.mjs';
 
 // What each kind of screen must give; `width × height` in CSS pixels.
 const SCREENS = [
@@ -210,6 +210,50 @@ for (const screen of [SCREENS[0], SCREENS[5]]) {
                     await page.tap(`${INFO} .close`);
                     await page.locator(INFO).waitFor({ state: 'detached' });
                 }
+            } finally {
+                await page.close();
+            }
+        });
+}
+
+// Installed on a phone with a notch and a home indicator, the page runs under
+// the status bar: nothing a person reads or touches stands in the insets, and
+// the title bar, in the theme colour, fills the status bar's strip.
+const NOTCHED = [
+    { screen: SCREENS[2], insets: { top: 47, bottom: 34, left: 0, right: 0 } },
+    { screen: SCREENS[5], insets: { top: 0, bottom: 21, left: 47, right: 47 } },
+];
+for (const { screen, insets } of NOTCHED) {
+    test(`a notch and a home indicator, ${screen.kind} ${screen.width}×${screen.height}`,
+        devtoolsOnly('only Chromium emulates the safe-area insets'), async () => {
+            const page = await openOn(screen);
+            try {
+                await (await page.cdp()).send('Emulation.setSafeAreaInsetsOverride', { insets });
+                await page.goto(site.url);
+                await page.locator(`${MAIN} .client button.button`).nth(3).waitFor();
+                const seen = await page.evaluate(() => {
+                    const box = (element) => element.getBoundingClientRect().toJSON();
+                    const bar = document.querySelector('#desktop > section.window .titlebar');
+                    return {
+                        size: { width: innerWidth, height: innerHeight },
+                        things: [...document.querySelectorAll('#desktop .title, #desktop .label, #desktop button, #desktop select')]
+                            .map((element) => ({ what: element.getAttribute('aria-label') || element.textContent.trim().slice(0, 20), ...box(element) })),
+                        bar: { ...box(bar), colour: getComputedStyle(bar).backgroundColor },
+                        theme: document.querySelector('meta[name="theme-color"]').content,
+                        viewport: document.querySelector('meta[name="viewport"]').content,
+                    };
+                });
+                for (const thing of seen.things) {
+                    assert.ok(thing.top >= insets.top && thing.bottom <= seen.size.height - insets.bottom
+                        && thing.left >= insets.left && thing.right <= seen.size.width - insets.right,
+                    `${thing.what} stands under the notch or the home indicator (${JSON.stringify(thing)})`);
+                }
+                // Without it a phone keeps the whole page out of the insets, and the strip is the browser's.
+                assert.match(seen.viewport, /viewport-fit=cover/, 'the page does not ask for the whole screen');
+                assert.equal(seen.bar.top, 0, 'the title bar does not reach the top of the screen');
+                assert.ok(seen.bar.height >= insets.top + 44, 'the title bar is no taller than the status bar');
+                const hex = `#${seen.bar.colour.match(/\d+/g).slice(0, 3).map((n) => Number(n).toString(16).padStart(2, '0')).join('')}`;
+                assert.equal(hex, seen.theme, 'the title bar is not in the theme colour');
             } finally {
                 await page.close();
             }
