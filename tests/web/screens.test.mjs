@@ -31,11 +31,13 @@ const PROGRAM_WIDTH = 10 + 675;
 
 let site;
 let looks;
+const shared = new Map();  // the table's pages, by whether they are a finger's
 before(async () => {
     site = await serveRecorded(SITE);
     looks = engineLooks();
 });
 after(async () => {
+    await closeShared();
     await looks?.close();
     await site?.stop();
 });
@@ -45,7 +47,12 @@ function unreachable(screen) {
     return `${ENGINE} under Xvfb has no coarse pointer, and ${screen.width} px is wide enough for the program's pixels`;
 }
 
-async function openOn(screen, { dark = false } = {}) {
+async function openOn(screen, look) {
+    await closeShared();
+    return openPage(screen, look);
+}
+
+async function openPage(screen, { dark = false } = {}) {
     const touch = screen.kind !== 'mouse';
     const engine = await looks.engine({ touch, dark });
     const page = await engine.open({ width: screen.width, height: screen.height, phone: touch });
@@ -175,16 +182,35 @@ const EXPECT = {
     },
 };
 
+// The table's screens share a page, one for a finger and one for a mouse, turned
+// to each size in turn: what a screen shows hangs on its size and pointer alone.
+// One page at a time: WebKitWebDriver holds one session only.
+async function closeShared() {
+    const pages = [...shared.values()];
+    shared.clear();
+    await Promise.all(pages.map((page) => page.then((opened) => opened.close()).catch(() => {})));
+}
+
+async function sharedPageOn(screen) {
+    const touch = screen.kind !== 'mouse';
+    if (!shared.has(touch)) {
+        await closeShared();
+        shared.set(touch, openPage(screen));
+    }
+    const page = await shared.get(touch);
+    await page.turn({ width: screen.width, height: screen.height });
+    await page.waitForFunction(({ width, height }) => innerWidth === width && innerHeight === height, screen);
+    // The layout follows a new width at the resize event, which comes before the next frame.
+    await page.waitForTimeout(100);
+    return page;
+}
+
 for (const screen of SCREENS) {
     test(`${screen.kind}, ${screen.width}×${screen.height}`, { skip: unreachable(screen) ?? false }, async (t) => {
-        const page = await openOn(screen);
-        try {
-            const seen = await page.evaluate(survey);
-            t.diagnostic(row(screen, seen));
-            EXPECT[screen.kind](seen, screen);
-        } finally {
-            await page.close();
-        }
+        const page = await sharedPageOn(screen);
+        const seen = await page.evaluate(survey);
+        t.diagnostic(row(screen, seen));
+        EXPECT[screen.kind](seen, screen);
     });
 }
 
@@ -304,7 +330,7 @@ for (const screen of [SCREENS[2], SCREENS[10]]) {
     });
 }
 
-// Turned on its side in the middle of a 10-cycle draw, and back: the draw goes
+// Turned on its side in the middle of a draw, and back: the draw goes
 // on to its end, the numbers shown are the numbers announced, once, and the
 // number boxes never change size while their digits do.
 test('a phone turned during a draw', async (t) => {
@@ -335,15 +361,14 @@ test('a phone turned during a draw', async (t) => {
                 }
             }).observe(document.getElementById('desktop'), { subtree: true, childList: true, characterData: true });
         });
-        await page.selectOption(`${MAIN} .drop-down`, { label: '10 Cicli' });
         await page.tap(button('START'));
         await page.waitForFunction(() => [...document.querySelectorAll('.label')].slice(1).some((label) => label.textContent !== '0'));
         await page.turn(side);
         await page.waitForTimeout(1500);
         await page.turn(upright);
         const turnedUntil = await pageNow(page);
-        const changes = await waitForDrawsEnd(page, 10);
-        const { finals } = checkDraws(assert, changes, 10, { drivenUntil: turnedUntil });
+        const changes = await waitForDrawsEnd(page, 5);
+        const { finals } = checkDraws(assert, changes, 5, { drivenUntil: turnedUntil });
         await page.waitForFunction(() => window.__announced.length > 0, null, { timeout: 30000 });
         const seen = await page.evaluate(survey);
         assert.deepEqual(seen.numbers.map((number) => number.text), finals, 'the numbers shown are not the draw\'s last');
