@@ -1,7 +1,7 @@
 # Packages, all named and versioned from the one project() version:
 #   Windows build: estrazia-VERSION-windows-x64.zip with the program, its icon and LEGGIMI.txt;
 #   Linux build:   estrazia_VERSION_amd64.deb from the Qt program's own install rules.
-# scripts/package.sh runs cpack in each build directory and makensis on the zip's files.
+# packaging/package.sh runs cpack in each build directory and makensis on the zip's files.
 set(CPACK_PACKAGE_NAME estrazia)
 # The package keeps the program's name; the publisher's profile names who ships it.
 set(CPACK_PACKAGE_VENDOR "${ESTRAZIA_PUBLISHER_NAME}")
@@ -20,10 +20,10 @@ if(WIN32)
     # Everything at the top of the archive, as a person unzips it beside the program.
     install(TARGETS estrazia RUNTIME DESTINATION .)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/xico.ico DESTINATION .)
-    configure_file(${PROJECT_SOURCE_DIR}/packaging/LEGGIMI.txt.in ${CMAKE_BINARY_DIR}/LEGGIMI.txt
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/LEGGIMI.txt.in ${CMAKE_BINARY_DIR}/LEGGIMI.txt
                    @ONLY NEWLINE_STYLE CRLF)
     install(FILES ${CMAKE_BINARY_DIR}/LEGGIMI.txt DESTINATION .)
-    # The MSIX package's manifest, which scripts/package.sh packs beside the
+    # The MSIX package's manifest, which packaging/package.sh packs beside the
     # zip's files: the Store's identity and the publisher's name, escaped for XML.
     function(estrazia_xml_text out value)
         string(REPLACE "&" "&amp;" value "${value}")
@@ -34,7 +34,7 @@ if(WIN32)
     endfunction()
     estrazia_xml_text(msix_publisher "${ESTRAZIA_STORE_PUBLISHER}")
     estrazia_xml_text(msix_publisher_name "${ESTRAZIA_PUBLISHER_NAME}")
-    configure_file(${PROJECT_SOURCE_DIR}/packaging/AppxManifest.xml.in ${CMAKE_BINARY_DIR}/AppxManifest.xml @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/msix/AppxManifest.xml.in ${CMAKE_BINARY_DIR}/AppxManifest.xml @ONLY)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows-x64)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)

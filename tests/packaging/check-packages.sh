@@ -21,7 +21,7 @@
 # Usage: check-packages.sh WINDOWS.zip SETUP.exe STORE.msix LINUX.deb WEB.zip [--install]
 #        (the winget manifests are looked for in winget/ beside the setup)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 # The checks read what was packed and sign only with keys of their own: the
 # build's key, a token's above all, must never be reached for from here.
 unset "${!SIGN_@}"
