@@ -14,8 +14,11 @@ except ImportError:
     if os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3") and os.access("/usr/bin/python3", os.X_OK):
         os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
     sys.exit("icon_sheet.py: needs Pillow (Debian: apt-get install python3-pil)")
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+import icon_sizes  # noqa: E402  beside this script
 
-SMALL = (16, 20, 22, 24, 32, 40, 44, 48, 50, 64, 128, 150, 192)
+# Every size but the two largest, which stand in LARGE with the pictures on a ground.
+SMALL = tuple(size for size in icon_sizes.every_size() if size < 256)
 LARGE = ("256.png", "512.png", "maskable-512.png", "touch-180.png")
 MAGNIFIED = (16, 20, 22, 24, 32)
 GAP = 24

@@ -7,10 +7,10 @@ set(CPACK_PACKAGE_NAME estrazia)
 set(CPACK_PACKAGE_VENDOR "${ESTRAZIA_PUBLISHER_NAME}")
 set(CPACK_PACKAGE_CONTACT "${ESTRAZIA_PUBLISHER_NAME} <${ESTRAZIA_PUBLISHER_EMAIL}>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${ESTRAZIA_HOMEPAGE_URL}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Cinque numeri per la ruota di Roma del Lotto")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${ESTRAZIA_SUMMARY}")
 # In lines of at most 80 characters, as Debian's tools show a description.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Estrazia suggerisce cinque numeri per la ruota di Roma del Lotto con\n"
+    "Estrazia suggerisce ${ESTRAZIA_SUMMARY_INLINE} con\n"
     "un'estrazione animata: i cinque riquadri cambiano numero tante volte\n"
     "quanti sono i cicli scelti, da 5 a 25, una colonna dopo l'altra, e alla\n"
     "fine restano sui numeri proposti. Nessun numero mostrato supera 90.")
