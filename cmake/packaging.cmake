@@ -1,7 +1,9 @@
 # Packages, all named and versioned from the one project() version:
 #   Windows build: estrazia-VERSION-windows-x64.zip with the program, its icon and LEGGIMI.txt;
 #   Linux build:   estrazia_VERSION_amd64.deb from the Qt program's own install rules.
-# packaging/package.sh runs cpack in each build directory and makensis on the zip's files.
+# CMake's part of packaging/windows/ and packaging/debian/ (the zip's and the .deb's
+# files, fields and documents) and of packaging/msix/ (its manifest); each
+# folder's pack.sh runs cpack in its build directory.
 set(CPACK_PACKAGE_NAME estrazia)
 # The package keeps the program's name; the publisher's profile names who ships it.
 set(CPACK_PACKAGE_VENDOR "${ESTRAZIA_PUBLISHER_NAME}")
@@ -23,7 +25,7 @@ if(WIN32)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/LEGGIMI.txt.in ${CMAKE_BINARY_DIR}/LEGGIMI.txt
                    @ONLY NEWLINE_STYLE CRLF)
     install(FILES ${CMAKE_BINARY_DIR}/LEGGIMI.txt DESTINATION .)
-    # The MSIX package's manifest, which packaging/package.sh packs beside the
+    # The MSIX package's manifest, which packaging/msix/pack.sh packs beside the
     # zip's files: the Store's identity and the publisher's name, escaped for XML.
     function(estrazia_xml_text out value)
         string(REPLACE "&" "&amp;" value "${value}")

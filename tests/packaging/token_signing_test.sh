@@ -120,7 +120,7 @@ with open(out, "w") as report:
 PY
 sampler=$!
 started=$SECONDS
-# As the README gives it to a publisher: make package with a PIN file, every package check on.
+# As the publisher's guide (docs/publishing.md) gives it: make package with a PIN file, every package check on.
 pack --checked rsa SIGN_PKCS11_MODULE="$spy" PKCS11SPY="$module" PKCS11SPY_OUTPUT="$work/spy-rsa.log" \
     SIGN_KEY="$rsa_key" SIGN_PASSWORD_FILE="$token/pin"
 pack rsa-again SIGN_PKCS11_MODULE="$module" SIGN_KEY="$rsa_key" SIGN_PASSWORD_FILE="$token/pin"
