@@ -7,6 +7,9 @@ Usage: python3 assets/icon_sheet.py ICONS_DIR OUTPUT.png   (Debian: python3-pil)
 import os
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+import icon_sizes  # noqa: E402  beside this script
+
 try:
     from PIL import Image, ImageDraw, ImageFont
 except ImportError:
@@ -14,8 +17,6 @@ except ImportError:
     if os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3") and os.access("/usr/bin/python3", os.X_OK):
         os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
     sys.exit("icon_sheet.py: needs Pillow (Debian: apt-get install python3-pil)")
-sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
-import icon_sizes  # noqa: E402  beside this script
 
 # Every size but the two largest, which stand in LARGE with the pictures on a ground.
 SMALL = tuple(size for size in icon_sizes.every_size() if size < 256)
