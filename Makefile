@@ -19,9 +19,8 @@ export DONATION_URL
 # given on the command line, wins over the profile's address.
 override PUBLISHER := $(if $(PUBLISHER),$(abspath $(PUBLISHER)))
 export PUBLISHER
-PROFILE_FIELDS = ESTRAZIA_PUBLISHER_NAME ESTRAZIA_PUBLISHER_EMAIL ESTRAZIA_APP_ID ESTRAZIA_HOMEPAGE_URL \
-    ESTRAZIA_DONATION_URL ESTRAZIA_SCREENSHOT_URL ESTRAZIA_STORE_PACKAGE_NAME ESTRAZIA_STORE_PUBLISHER \
-    ESTRAZIA_DOWNLOAD_URL ESTRAZIA_LICENSE ESTRAZIA_WINGET_ID
+# The profile's fields, as cmake/publisher.cmake lists them in ESTRAZIA_PROFILE_KEYS.
+PROFILE_FIELDS := $(shell sed -n '/^set(ESTRAZIA_PROFILE_KEYS/,/)/{s/set(ESTRAZIA_PROFILE_KEYS//;s/)//;p;}' cmake/publisher.cmake)
 PROFILE_ARGS = $(PROFILE_FIELDS:%=-U%) $${PUBLISHER:+-C "$$PUBLISHER"} \
     $${DONATION_URL:+"-DESTRAZIA_DONATION_URL=$$DONATION_URL"}
 
@@ -49,13 +48,16 @@ unit:
 fuzz:
 	scripts/fuzz.sh
 
-# Both programs measured against their yardsticks: one table (about seven minutes).
+# The three programs measured against their yardsticks, the page in each of the
+# three browser engines: one table (about fifteen minutes; BENCH_QUICK=1 runs each measure once).
 bench:
 	scripts/bench.sh
 
-# dist/: the Windows zip and setup, the .deb and SHA256SUMS, stamped with the commit time, checked.
+# dist/: the Windows zip and setup, the MSIX, winget's manifests, the .deb, the
+# web zip and SHA256SUMS, stamped with the commit time, then checked; signed when
+# SIGN_PKCS12 or SIGN_KEY names a key. Each format's folder under packaging/ says how.
 package:
-	scripts/package.sh
+	packaging/package.sh
 
 # The Windows program and its tests, cross-built: build/windows/estrazia.exe
 # CMake keeps the compiler it first found, so a build directory made with

@@ -7,6 +7,9 @@ Usage: python3 assets/icon_sheet.py ICONS_DIR OUTPUT.png   (Debian: python3-pil)
 import os
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+import icon_sizes  # noqa: E402  beside this script
+
 try:
     from PIL import Image, ImageDraw, ImageFont
 except ImportError:
@@ -15,7 +18,8 @@ except ImportError:
         os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
     sys.exit("icon_sheet.py: needs Pillow (Debian: apt-get install python3-pil)")
 
-SMALL = (16, 20, 22, 24, 32, 40, 44, 48, 50, 64, 128, 150, 192)
+# Every size but the two largest, which stand in LARGE with the pictures on a ground.
+SMALL = tuple(size for size in icon_sizes.every_size() if size < 256)
 LARGE = ("256.png", "512.png", "maskable-512.png", "touch-180.png")
 MAGNIFIED = (16, 20, 22, 24, 32)
 GAP = 24

@@ -5,10 +5,10 @@ Each size is drawn at that size by librsvg (rsvg-convert), never scaled from
 another picture. At 32 px and less the drawing's "90" would blur, so those
 sizes show the ball as drawn with the number set on whole pixels by hand
 (NUMBER below). Writes, under the project's folder:
-  assets/icons/N.png              the ball on a transparent ground, N = each of SIZES;
+  assets/icons/N.png              the ball on a transparent ground, N = each size icon_sizes.txt names;
   assets/icons/maskable-512.png   the ball within the circle every mask keeps (80 %
   assets/icons/touch-180.png      of the width), on an opaque square of the theme colour;
-  assets/xico.ico                 16, 20, 24, 32, 40, 48, 64 and 256 px: up to 32 px as
+  assets/xico.ico                 icon_sizes.txt's windows sizes: up to 32 px as
                                   32-bit bitmaps with masks (which Wine needs), the
                                   larger as PNG, as Windows reads them since Vista;
   docs/icons.png                  the contact sheet of them all (icon_sheet.py).
@@ -32,18 +32,21 @@ except ImportError:
     if os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3") and os.access("/usr/bin/python3", os.X_OK):
         os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
     sys.exit("make_icons.py: needs Pillow (Debian: apt-get install python3-pil)")
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+import icon_sizes  # noqa: E402  beside this script
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DRAWING = os.path.join(HERE, "icon.svg")
 SVG_NAMESPACE = "http://www.w3.org/2000/svg"
 
-# Every size some surface asks for: Windows' icon, the hicolor theme, the Store's logos, the web app.
-SIZES = (16, 20, 22, 24, 32, 40, 44, 48, 50, 64, 128, 150, 192, 256, 512)
-ICON_BITMAPS = (16, 20, 24, 32)
-ICON_PNGS = (40, 48, 64, 256)
+BITMAPS = 32  # px and less: xico.ico's images stored as bitmaps with masks, the larger as PNG
 THEME = (0x0A, 0x2F, 0x6B)  # the windows' title bars, the web manifest's theme_color
 # (side, the ball's diameter): the ball's edge stays within 80 % of the width, and on whole pixels.
 ON_GROUND = {"maskable-512.png": (512, 400), "touch-180.png": (180, 140)}
+# Every size some surface asks for: Windows' icon, the hicolor theme, the Store's logos, the web app.
+SIZES = tuple(icon_sizes.every_size())
+ICON_BITMAPS = tuple(size for size in icon_sizes.surfaces()["windows"] if size <= BITMAPS)
+ICON_PNGS = tuple(size for size in icon_sizes.surfaces()["windows"] if size > BITMAPS)
 
 INK = (20, 20, 20)
 # "90" fitted to each small size: '#' ink, '+' half ink, '.' the label's white.

@@ -3,7 +3,7 @@
 # CMakeLists.txt, and by tests/unit/donation_url_cases.cmake under cmake -P.
 
 # The placeholder until the maker's page is known: a reserved example domain,
-# so that no stranger's site is ever opened. scripts/package.sh reads this line.
+# so that no stranger's site is ever opened. packaging/package.sh reads this line.
 set(ESTRAZIA_EXAMPLE_DONATION_URL "https://www.example.org/estrazia/dona")
 
 # Sets <out> to why <url> cannot be a page the program or its package points at,

@@ -2,7 +2,7 @@
 # installed beside it: the manual page estrazia.6.gz, and the copyright file
 # and changelog.gz that Debian's tools look for in every package. Dated by the
 # last commit (string(TIMESTAMP) takes SOURCE_DATE_EPOCH, which
-# scripts/package.sh sets) and compressed with gzip -9n, which stores no name
+# packaging/package.sh sets) and compressed with gzip -9n, which stores no name
 # or time, so that one commit always packs the same bytes.
 set(documents_dir ${CMAKE_CURRENT_BINARY_DIR}/documents)
 set(documents_source ${PROJECT_SOURCE_DIR}/packaging/debian)

@@ -1,16 +1,18 @@
 # Packages, all named and versioned from the one project() version:
 #   Windows build: estrazia-VERSION-windows-x64.zip with the program, its icon and LEGGIMI.txt;
 #   Linux build:   estrazia_VERSION_amd64.deb from the Qt program's own install rules.
-# scripts/package.sh runs cpack in each build directory and makensis on the zip's files.
+# CMake's part of packaging/windows/ and packaging/debian/ (the zip's and the .deb's
+# files, fields and documents) and of packaging/msix/ (its manifest); each
+# folder's pack.sh runs cpack in its build directory.
 set(CPACK_PACKAGE_NAME estrazia)
 # The package keeps the program's name; the publisher's profile names who ships it.
 set(CPACK_PACKAGE_VENDOR "${ESTRAZIA_PUBLISHER_NAME}")
 set(CPACK_PACKAGE_CONTACT "${ESTRAZIA_PUBLISHER_NAME} <${ESTRAZIA_PUBLISHER_EMAIL}>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${ESTRAZIA_HOMEPAGE_URL}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Cinque numeri per la ruota di Roma del Lotto")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${ESTRAZIA_SUMMARY}")
 # In lines of at most 80 characters, as Debian's tools show a description.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Estrazia suggerisce cinque numeri per la ruota di Roma del Lotto con\n"
+    "Estrazia suggerisce ${ESTRAZIA_SUMMARY_INLINE} con\n"
     "un'estrazione animata: i cinque riquadri cambiano numero tante volte\n"
     "quanti sono i cicli scelti, da 5 a 25, una colonna dopo l'altra, e alla\n"
     "fine restano sui numeri proposti. Nessun numero mostrato supera 90.")
@@ -20,10 +22,10 @@ if(WIN32)
     # Everything at the top of the archive, as a person unzips it beside the program.
     install(TARGETS estrazia RUNTIME DESTINATION .)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/xico.ico DESTINATION .)
-    configure_file(${PROJECT_SOURCE_DIR}/packaging/LEGGIMI.txt.in ${CMAKE_BINARY_DIR}/LEGGIMI.txt
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/LEGGIMI.txt.in ${CMAKE_BINARY_DIR}/LEGGIMI.txt
                    @ONLY NEWLINE_STYLE CRLF)
     install(FILES ${CMAKE_BINARY_DIR}/LEGGIMI.txt DESTINATION .)
-    # The MSIX package's manifest, which scripts/package.sh packs beside the
+    # The MSIX package's manifest, which packaging/msix/pack.sh packs beside the
     # zip's files: the Store's identity and the publisher's name, escaped for XML.
     function(estrazia_xml_text out value)
         string(REPLACE "&" "&amp;" value "${value}")
@@ -34,7 +36,7 @@ if(WIN32)
     endfunction()
     estrazia_xml_text(msix_publisher "${ESTRAZIA_STORE_PUBLISHER}")
     estrazia_xml_text(msix_publisher_name "${ESTRAZIA_PUBLISHER_NAME}")
-    configure_file(${PROJECT_SOURCE_DIR}/packaging/AppxManifest.xml.in ${CMAKE_BINARY_DIR}/AppxManifest.xml @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/msix/AppxManifest.xml.in ${CMAKE_BINARY_DIR}/AppxManifest.xml @ONLY)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows-x64)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)

@@ -56,8 +56,18 @@ if [ ${#backported[@]} -gt 0 ] && ! grep -rqsw -- "$suite" /etc/apt/sources.list
     sources=$(cat /etc/apt/sources.list.d/*.sources /etc/apt/sources.list 2>/dev/null || true)
     mirror=$(sed -nE 's/^URIs: *([^ ]+\/debian)\/?$/\1/p; s/^deb +(\[[^]]*\] +)?([^ ]+\/debian)\/? .*/\2/p' <<<"$sources" |
              head -n 1)
+    # No Debian mirror to take it from: this script names none of its own.
+    if [ -z "$mirror" ]; then
+        echo "${backported[*]} must come from $suite, and apt's sources name no Debian mirror to add it from." >&2
+        echo "Add the suite $suite of your Debian mirror to apt's sources, for instance in" \
+             "/etc/apt/sources.list.d/$suite.sources:" >&2
+        printf '  Types: deb\n  URIs: <your Debian mirror>/debian\n  Suites: %s\n  Components: main\n  Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+            "$suite" >&2
+        echo "then run this again." >&2
+        exit 1
+    fi
     printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-        "${mirror:-http://deb.debian.org/debian}" "$suite" | $sudo tee /etc/apt/sources.list.d/"$suite".sources >/dev/null
+        "$mirror" "$suite" | $sudo tee /etc/apt/sources.list.d/"$suite".sources >/dev/null
 fi
 
 if [ ${#missing[@]} -gt 0 ] || [ ${#backported[@]} -gt 0 ]; then

@@ -33,16 +33,18 @@ import zipfile
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "assets"))
 import cairosvg  # noqa: E402
 from PIL import Image, ImageChops, ImageStat  # noqa: E402
 
 import pe  # noqa: E402
 import rim  # noqa: E402
 from checks import check, failures  # noqa: E402
+import icon_sizes  # noqa: E402
 
 DRAWING = os.path.join(HERE, "..", "..", "assets", "icon.svg")
-ICO_SIZES = [16, 20, 24, 32, 40, 48, 64, 256]
-HICOLOR_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512]
+ICO_SIZES = sorted(icon_sizes.surfaces()["windows"])
+HICOLOR_SIZES = sorted(icon_sizes.surfaces()["hicolor"])
 LOGOS = {"Assets/Square44x44Logo.png": 44, "Assets/StoreLogo.png": 50, "Assets/Square150x150Logo.png": 150}
 WEB = {"icon-192.png": 192, "icon-512.png": 512, "icon-maskable-512.png": 512, "apple-touch-icon.png": 180}
 SHARP = 2.0            # px, the widest rim a picture from 44 px up may have

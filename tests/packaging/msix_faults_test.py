@@ -1,6 +1,6 @@
 """The MSIX reader of msix_test.py against packages with one fault each.
 
-scripts/pack-msix.py packs a small folder (a 150 KB program in three blocks,
+packaging/msix/pack-msix.py packs a small folder (a 150 KB program in three blocks,
 a PNG and a manifest) as it is, and then once per fault with one of its steps
 bent; msix_test.py's reader must take the first and refuse each of the others
 for the reason in the table. Shows that the reader's checks can fail.
@@ -22,8 +22,8 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 import msix_test  # noqa: E402
 
-packer_file = importlib.util.spec_from_file_location("pack_msix", os.path.join(here, "..", "..", "scripts",
-                                                                              "pack-msix.py"))
+packer_file = importlib.util.spec_from_file_location("pack_msix", os.path.join(here, "..", "..", "packaging",
+                                                                              "msix", "pack-msix.py"))
 packer = importlib.util.module_from_spec(packer_file)
 packer_file.loader.exec_module(packer)
 

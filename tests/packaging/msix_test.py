@@ -19,7 +19,7 @@ Checks, each one reported:
     full-trust desktop program with its Italian texts, logos that are in the
     package at their sizes, under 200 KB each;
   - estrazia.exe and xico.ico the same bytes as in the zip;
-  - a copy signed by scripts/sign-windows.sh, as a publisher who hands the
+  - a copy signed by packaging/signing/sign-windows.sh, as a publisher who hands the
     package out signs it, with a throwaway certificate whose subject is the
     manifest's Publisher: osslsigncode verifies it, the reader above still
     takes it whole, the signature is its last part, and its certificate names
@@ -285,9 +285,9 @@ def check_signed_copy(package, profile, version):
         environment = {name: value for name, value in os.environ.items() if not name.startswith("SIGN_")}
         environment.update(SIGN_PKCS12=os.path.join(folder, "signer.p12"),
                            SOURCE_DATE_EPOCH=os.environ.get("SOURCE_DATE_EPOCH", "0"))
-        signing = subprocess.run([os.path.join(root, "scripts", "sign-windows.sh"), signed], env=environment,
+        signing = subprocess.run([os.path.join(root, "packaging", "signing", "sign-windows.sh"), signed], env=environment,
                                  capture_output=True, text=True)
-        if not check(signing.returncode == 0, "scripts/sign-windows.sh signs a copy %s" % signing.stderr.strip()):
+        if not check(signing.returncode == 0, "packaging/signing/sign-windows.sh signs a copy %s" % signing.stderr.strip()):
             return
         verified = subprocess.run(["osslsigncode", "verify", "-CAfile", os.path.join(folder, "ca.pem"),
                                    "-in", signed], capture_output=True, text=True)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A publisher profile with one bad field stops scripts/package.sh before
+# A publisher profile with one bad field stops packaging/package.sh before
 # anything is packed: it fails within seconds, its message names the field,
 # and it leaves no dist/ behind, not even an earlier build's. One case per field the Store and winget
 # brought; the checks' whole tables run in tests/unit. dist/ is put back as it was.

@@ -37,13 +37,13 @@ exec "$(command -v osslsigncode)" "\$@"
 EOF
 chmod +x "$work/shim/osslsigncode"
 
-# package_with [--checked] NAME [VARIABLE=VALUE...]: scripts/package.sh --no-check
+# package_with [--checked] NAME [VARIABLE=VALUE...]: packaging/package.sh --no-check
 # with only these signing settings, its output in $work/NAME.log, its temporary
 # files in $work/NAME.tmp; answers with package.sh's status. --checked packs as
 # a publisher does, `make package` with every package check, and with standard
 # input closed, so that anything that asks for a PIN fails at once.
 package_with() {
-    local command=(scripts/package.sh --no-check)
+    local command=(packaging/package.sh --no-check)
     if [ "$1" = --checked ]; then
         command=(make --no-print-directory package)
         shift

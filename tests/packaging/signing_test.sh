@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Signed Windows packages, with a throwaway certificate authority made here
 # (tests/packaging/test_certificate.sh). Packs three times over the builds
-# already made (scripts/package.sh --no-check): signed with the password in
+# already made (packaging/package.sh --no-check): signed with the password in
 # SIGN_PASSWORD, signed with it in SIGN_PASSWORD_FILE, and unsigned. Then:
 #  - osslsigncode verifies, against that authority, estrazia.exe in the zip, the
 #    setup and the uninstaller the setup installs; one changed byte in any of
@@ -110,7 +110,7 @@ else
 fi
 
 cp "$work/unsigned-zip/estrazia.exe" "$work/open.exe"
-if SIGN_PKCS12="$work/certificate/signer-open.p12" SOURCE_DATE_EPOCH=0 scripts/sign-windows.sh "$work/open.exe" &&
+if SIGN_PKCS12="$work/certificate/signer-open.p12" SOURCE_DATE_EPOCH=0 packaging/signing/sign-windows.sh "$work/open.exe" &&
         verifies "$work/open.exe"; then
     pass "a certificate without a password signs too"
 else
@@ -146,7 +146,7 @@ for _ in $(seq 100); do [ -s "$work/stamper-port" ] && break; sleep 0.1; done
 cp "$work/unsigned-zip/estrazia.exe" "$work/stamped.exe"
 if SIGN_PKCS12="$work/certificate/signer.p12" SIGN_PASSWORD_FILE="$work/certificate/password" \
         SIGN_TIMESTAMP_URL="http://127.0.0.1:$(cat "$work/stamper-port")/" SOURCE_DATE_EPOCH=0 \
-        scripts/sign-windows.sh "$work/stamped.exe" &&
+        packaging/signing/sign-windows.sh "$work/stamped.exe" &&
         osslsigncode verify -CAfile "$ca" -TSA-CAfile "$ca" -in "$work/stamped.exe" >"$work/verify.log" 2>&1 &&
         grep -q "Timestamp Server Signature verification: ok" "$work/verify.log"; then
     pass "SIGN_TIMESTAMP_URL adds a time stamp that verifies"

@@ -2,7 +2,7 @@
 # Windows packages signed with a key that never leaves its token: a SoftHSM2
 # token made here (tests/packaging/test_token.py), keys generated on it, a
 # throwaway authority with an intermediate. Packs over the builds already made
-# (scripts/package.sh --no-check; one RSA build as a publisher runs it, make
+# (packaging/package.sh --no-check; one RSA build as a publisher runs it, make
 # package with every check on), then:
 #  - every refusal stops package.sh within seconds, before anything is built,
 #    with one line naming its setting, and leaves no dist/;
@@ -120,7 +120,7 @@ with open(out, "w") as report:
 PY
 sampler=$!
 started=$SECONDS
-# As the README gives it to a publisher: make package with a PIN file, every package check on.
+# As the publisher's guide (docs/publishing.md) gives it: make package with a PIN file, every package check on.
 pack --checked rsa SIGN_PKCS11_MODULE="$spy" PKCS11SPY="$module" PKCS11SPY_OUTPUT="$work/spy-rsa.log" \
     SIGN_KEY="$rsa_key" SIGN_PASSWORD_FILE="$token/pin"
 pack rsa-again SIGN_PKCS11_MODULE="$module" SIGN_KEY="$rsa_key" SIGN_PASSWORD_FILE="$token/pin"
@@ -222,9 +222,9 @@ for name in rsa4096 p384; do
     cp build/windows/estrazia.exe "$work/$name.exe"
     key_id=$(awk -v name="$name" '$1 == name { print $3 }' "$token/keys")
     if SIGN_PKCS11_MODULE=$module SIGN_KEY=$(uri "id=%$key_id") SIGN_CERT=$token/$name-chain.pem \
-            SIGN_PASSWORD_FILE=$token/pin /usr/bin/python3 scripts/check-signing-key.py "$checked" >/dev/null &&
+            SIGN_PASSWORD_FILE=$token/pin /usr/bin/python3 packaging/signing/check-signing-key.py "$checked" >/dev/null &&
             SIGN_PKCS11_MODULE=$module SIGN_KEY=$(uri "id=%$key_id") SIGN_CERTIFICATES=$checked/certificates.pem \
-            SIGN_PASSWORD_FILE=$checked/pin SOURCE_DATE_EPOCH=$commit_time scripts/sign-windows.sh "$work/$name.exe" &&
+            SIGN_PASSWORD_FILE=$checked/pin SOURCE_DATE_EPOCH=$commit_time packaging/signing/sign-windows.sh "$work/$name.exe" &&
             verifies "$work/$name.exe" "$(awk -v name="$name" '$1 == name { print $2 }' "$token/keys")"; then
         pass "a $name key on the token signs, and the signature verifies"
     else

@@ -12,7 +12,7 @@ Checks, each one reported:
   - the identifier, version, licence, publisher and homepage are the profile's;
   - the installer is this setup: its address is the download folder and the
     setup's name, its SHA-256 the setup's; per user, x64, nullsoft; the product
-    code and uninstall entry are those packaging/estrazia.nsi writes;
+    code and uninstall entry are those packaging/windows/estrazia.nsi writes;
   - the release date is the day of SOURCE_DATE_EPOCH.
 Needs Debian's python3 (python3-yaml).
 """
@@ -138,7 +138,7 @@ def only_text(value):
 
 def setup_script_writes():
     """The uninstall key's name and the values the setup's script writes under it."""
-    with open(os.path.join(publisher_profile.ROOT, "packaging", "estrazia.nsi"), encoding="utf-8") as f:
+    with open(os.path.join(publisher_profile.ROOT, "packaging", "windows", "estrazia.nsi"), encoding="utf-8") as f:
         script = f.read()
     key = re.search(r'!define UNINSTALL_KEY "[^"]*\\([^"\\]+)"', script).group(1)
     values = dict(re.findall(r'WriteRegStr HKCU "\$\{UNINSTALL_KEY\}" "(\w+)" "([^"]*)"', script))

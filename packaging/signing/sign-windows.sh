@@ -5,15 +5,15 @@
 #   SIGN_PKCS11_MODULE  a token's PKCS#11 library,
 #   SIGN_KEY            the key on it, as a pkcs11: URI, and
 #   SIGN_CERTIFICATES   the signing certificate and its intermediates, as
-#                       scripts/check-signing-key.py wrote them once it had checked the key;
+#                       check-signing-key.py wrote them once it had checked the key;
 # and
 #   SIGN_PASSWORD_FILE  a file holding the password or PIN, if there is one
 #                       (osslsigncode reads it there, so it never shows on a command line);
 #   SIGN_INFO_URL       the signature's "more information" link, if any;
 #   SIGN_TIMESTAMP_URL  an RFC 3161 time-stamp server, if wanted (the bytes then vary);
 #   SOURCE_DATE_EPOCH   the signing time, so that one commit signs to the same bytes.
-# package.sh signs estrazia.exe through cmake/sign-staged.cmake; makensis signs
-# the uninstaller and the setup through packaging/estrazia.nsi. An MSIX package
+# package.sh signs estrazia.exe through sign-staged.cmake, beside this script;
+# makensis signs the uninstaller and the setup through packaging/windows/estrazia.nsi. An MSIX package
 # signs the same way, for a publisher who hands it out outside the Store.
 # Usage: sign-windows.sh FILE...
 set -euo pipefail

@@ -6,7 +6,7 @@
 !ifndef VERSION | STAGE | OUTFILE | PUBLISHER
   !error "VERSION, STAGE, OUTFILE and PUBLISHER must be given with -D"
 !endif
-; The publisher's name, e-mail, homepage and copyright line, as the Windows build was configured.
+; The publisher's name, e-mail, homepage and copyright line, and the program's one line, as the Windows build was configured.
 !include "${PUBLISHER}"
 
 ; Given a signing command, the uninstaller is signed before it is packed into
@@ -71,7 +71,7 @@ Section "Estrazia" SectionProgram
 
   ; Made with $INSTDIR as the output path, which becomes the shortcut's working folder.
   CreateShortCut "$SMPROGRAMS\Estrazia.lnk" "$INSTDIR\estrazia.exe" "" "$INSTDIR\xico.ico" 0 \
-      SW_SHOWNORMAL "" "Cinque numeri per la ruota di Roma del Lotto"
+      SW_SHOWNORMAL "" "${ESTRAZIA_SUMMARY}"
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Estrazia"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"

@@ -13,7 +13,8 @@
 # the .deb is also installed with apt-get, started as /usr/games/estrazia,
 # ended, and removed again. Debian's lintian finds no error and no warning in
 # the .deb, whose manual page man shows without a warning. Every package carries the publisher's profile
-# (PUBLISHER, placeholders without one) as tests/packaging/publisher_test.py reads it.
+# (PUBLISHER, placeholders without one) as tests/packaging/publisher_test.py reads it,
+# and the one-line description (tests/packaging/description_test.py).
 # Every picture of the icon they carry is sharp, of its size and as drawn
 # (tests/icons/packages_test.py).
 # The web archive holds the browser build's site exactly as the browser tests
@@ -21,7 +22,7 @@
 # Usage: check-packages.sh WINDOWS.zip SETUP.exe STORE.msix LINUX.deb WEB.zip [--install]
 #        (the winget manifests are looked for in winget/ beside the setup)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 # The checks read what was packed and sign only with keys of their own: the
 # build's key, a token's above all, must never be reached for from here.
 unset "${!SIGN_@}"
@@ -179,6 +180,9 @@ tests/packaging/lintian_test.sh "$deb_file" || fail "lintian finds errors or war
 # The publisher's profile (PUBLISHER, as the packages were built), where each package's readers look.
 python3 tests/packaging/publisher_test.py "$zip_file" "$setup_file" "$msix_file" "$deb_file" "$web_file" ||
     fail "a package does not carry the publisher's profile as it should"
+# The one-line description, in every package that shows it.
+python3 tests/packaging/description_test.py "$zip_file" "$msix_file" "$deb_file" "$web_file" \
+    "$(dirname "$setup_file")/winget" || fail "a package does not say the one-line description of cmake/description.cmake"
 
 # Starts the program, waits for its main window, presses END: the exit status.
 start_and_end() {

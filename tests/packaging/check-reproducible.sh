@@ -11,10 +11,10 @@
 # for the check (tests/packaging/test_certificate.sh); --test-token with an RSA
 # key on a software token made for it (tests/packaging/test_token.py).
 # With a publisher profile (--publisher FILE, or PUBLISHER=FILE) both builds carry it.
-# Usage: scripts/check-reproducible.sh [--test-certificate | --test-token] [--publisher FILE]
+# Usage: tests/packaging/check-reproducible.sh [--test-certificate | --test-token] [--publisher FILE]
 #        (uncommitted changes are not in the clones)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 caller=$OLDPWD  # a certificate named relative to where this was started is found from the clones too
 
 commit=$(git rev-parse HEAD)
@@ -67,7 +67,7 @@ for build in one two; do
     git clone -q --no-checkout . "$work/$build"
     git -C "$work/$build" checkout -q --detach "$commit"
     started=$SECONDS
-    if ! (cd "$work/$build" && scripts/package.sh --no-check) >"$work/$build.log" 2>&1; then
+    if ! (cd "$work/$build" && packaging/package.sh --no-check) >"$work/$build.log" 2>&1; then
         tail -n 30 "$work/$build.log"
         echo "FAIL: build $build did not pack"
         exit 1
