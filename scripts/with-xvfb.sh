@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command with DISPLAY set to a private Xvfb that ends with it.
+# Runs a command with DISPLAY set to a private Xvfb that ends with it, its
+# screen XVFB_SCREEN (1280x1024x24 unless given).
 set -euo pipefail
 
 # Xvfb picks a free display itself and writes its number to us, so two runs
@@ -7,7 +8,7 @@ set -euo pipefail
 # server resets when its last client leaves and refuses connections meanwhile.
 display_file=$(mktemp)
 trap 'rm -f "$display_file"' EXIT
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
 

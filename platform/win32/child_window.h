@@ -4,19 +4,30 @@
 #include <windows.h>
 
 #include "platform/win32/handles.h"
+#include "platform/win32/scaling.h"
 
 namespace platform::win32 {
 
+// The place is in 96-DPI units; the control is made at its window's DPI.
 inline HWND createChild(DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style,
                         Rect rect, Gadget parent, ControlId id) {
-    return CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, rect.x, rect.y,
-                           rect.width, rect.height, toHwnd(parent),
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    const Rect pixels = pixelsAt(rect, dpiOf(toHwnd(parent)));
+    HWND child = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, pixels.x, pixels.y,
+                                 pixels.width, pixels.height, toHwnd(parent),
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    if (child != nullptr) rememberPlace(child, rect);
+    return child;
 }
 
-// The stock font that dialogs and controls use.
+// The stock font that dialogs and controls use, at the control's DPI.
 inline void useDefaultGuiFont(HWND control) {
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    setBaseFont(control, static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
 }
+
+inline bool isDropDown(HWND control) { return GetDlgCtrlID(control) == kDropDownControl; }
+
+// The drop-down list at this place in pixels: its closed field as high as the
+// place, its window room for ten entries of its font.
+void placeDropDown(HWND list, Rect pixels);
 
 }  // namespace platform::win32

@@ -31,21 +31,25 @@ void setClosedHeight(HWND list, int height) {
 
 // A combo box's window height is its dropped height: room for ten entries, so
 // that the five never scroll; the list shrinks itself to the entries it has.
-void setDroppedHeight(HWND list) {
-    RECT frame{};
-    GetWindowRect(list, &frame);
+void setPlaceAndDroppedHeight(HWND list, Rect pixels) {
     const LRESULT entry = SendMessageW(list, CB_GETITEMHEIGHT, 0, 0);
     const int dropped = closedHeight(list) + 10 * static_cast<int>(entry) + 2 * GetSystemMetrics(SM_CYEDGE);
-    SetWindowPos(list, nullptr, 0, 0, frame.right - frame.left, dropped, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(list, nullptr, pixels.x, pixels.y, pixels.width, dropped, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
 
+void win32::placeDropDown(HWND list, Rect pixels) {
+    setPlaceAndDroppedHeight(list, pixels);
+    setClosedHeight(list, pixels.height);  // last: some systems reset the field on a resize
+}
+
 Gadget createDropDown(Rect rect, Gadget parent) {
     HWND list = win32::createChild(0, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, rect, parent,
                                    win32::kDropDownControl);
-    setDroppedHeight(list);
-    setClosedHeight(list, rect.height);  // last: some systems reset the field on a resize
+    // The list's own font, remade at the window's DPI where that is not the system's.
+    win32::fitFont(list);
+    win32::placeDropDown(list, win32::pixelsAt(rect, win32::dpiOf(list)));
     win32::rememberSelection(list, CB_ERR);
     return win32::toGadget(list);
 }

@@ -3,22 +3,15 @@
 
 #include "platform/gui.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/scaling.h"
 
 namespace platform {
-namespace {
 
-int screenDotsPerInchVertically() {
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi;
-}
-
-}  // namespace
-
+// Made at the system's DPI; a gadget on a screen of another scale shows it
+// remade there, with the same points.
 Font loadFont(std::u16string_view face, int points, bool bold, bool italic, bool underline) {
     // Negative: a character height, not a cell height; the division truncates.
-    const int height = -(points * screenDotsPerInchVertically() / 72);
+    const int height = -(points * win32::systemDpi() / 72);
     HFONT font = CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_DONTCARE, italic, underline, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                              win32::wide(face).c_str());
@@ -26,7 +19,7 @@ Font loadFont(std::u16string_view face, int points, bool bold, bool italic, bool
 }
 
 void applyFont(Gadget gadget, Font font) {
-    SendMessageW(win32::toHwnd(gadget), WM_SETFONT, static_cast<WPARAM>(font.id), TRUE);
+    win32::setBaseFont(win32::toHwnd(gadget), reinterpret_cast<HFONT>(font.id));
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/win32/event_queue.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/scaling.h"
 #include "platform/win32/top_level.h"
 
 namespace platform::win32 {
@@ -65,6 +66,13 @@ LRESULT CALLBACK topLevelWindowProcedure(HWND hwnd, UINT message, WPARAM wParam,
             return 0;
         }
         return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_DPICHANGED:
+        // Moved to a screen of another scale: the rectangle Windows suggests, and every gadget with it.
+        followDpi(hwnd, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_DESTROY:
+        forgetWindow(hwnd);
+        return 0;
     case WM_SETFOCUS:
         // As in a dialog, an information window passes the focus on to its first control.
         focusFirstControl(hwnd);

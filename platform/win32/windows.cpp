@@ -3,6 +3,7 @@
 
 #include "platform/gui.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/scaling.h"
 #include "platform/win32/top_level.h"
 #include "platform/win32/window_procedure.h"
 
@@ -34,8 +35,11 @@ Gadget createWindow(std::u16string_view title, Rect frame) {
     registerWindowClassOnce();
     // Caption, system menu and close box only: no minimise, maximise or sizing border.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
-    HWND window = CreateWindowExW(0, kWindowClass, win32::wide(title).c_str(), style, frame.x, frame.y, frame.width,
-                                  frame.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    // The frame is in 96-DPI units; the primary screen's DPI until the window knows its own.
+    const Rect pixels = win32::pixelsAt(frame, win32::systemDpi());
+    HWND window = CreateWindowExW(0, kWindowClass, win32::wide(title).c_str(), style, pixels.x, pixels.y, pixels.width,
+                                  pixels.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (window != nullptr) win32::settleTopLevel(window, frame);
     if (firstWindow == nullptr) firstWindow = window;
     return win32::toGadget(window);
 }

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <optional>
 
+#include "main_layout.h"
 #include "program.h"
 #include "screen.h"
 #include "window_reading.h"
@@ -36,7 +37,15 @@ struct ScreenCheck {
     bool matches;
 };
 
+// What the window looked like right after it was moved to a screen of another scale.
+struct Move {
+    bool taken = false;
+    Box frame;
+    std::vector<Box> gadgets;
+};
+
 struct Watch {
+    Move move;
     std::vector<Change> changes[kColumns];
     std::vector<ScreenCheck> screenChecks;
     double endedAt = 0;  // when the process ended: the close request queued behind START was taken
@@ -45,9 +54,12 @@ struct Watch {
 
 // Polls the five labels every millisecond until the program ends. Half a
 // pause after each change the label's pixels are compared with the new text.
+// With a DPI to move to, the window is moved to a screen of that scale at the
+// draw's first change.
 Watch watchUntilExit(const Program& program, HWND main, const std::vector<HWND>& labels,
-                     Clock::time_point pressed) {
+                     Clock::time_point pressed, int moveToDpi) {
     Watch watch;
+    int shownDpi = screenDpi();
     double nextHungCheck = 0;
     std::wstring last[kColumns];
     struct Due {
@@ -64,12 +76,18 @@ Watch watchUntilExit(const Program& program, HWND main, const std::vector<HWND>&
             watch.changes[c].push_back({msSince(pressed), text});
             due[c] = Due{text, msSince(pressed) + kPauseMs[c] / 2};
         }
+        if (moveToDpi != 0 && shownDpi != moveToDpi && !watch.changes[0].empty()) {
+            watch.move.taken = sendDpiChanged(program.process(), main, moveToDpi, scaledBox(kMainFrame, moveToDpi));
+            watch.move.frame = frameOf(main);
+            for (HWND gadget : childrenOf(main)) watch.move.gadgets.push_back(boxInParent(gadget));
+            shownDpi = moveToDpi;
+        }
         for (int c = 0; c < kColumns; ++c) {
             if (!due[c] || msSince(pressed) < due[c]->at) continue;
             const Image shown = captureClientArea(labels[c]);
             if (textOf(labels[c]) == due[c]->text) {
                 const Image expected =
-                    renderLikeLabel(due[c]->text, labelFont(), shown.width, shown.height, shown.pixels.at(0));
+                    renderLikeLabel(due[c]->text, labelFont(shownDpi), shown.width, shown.height, shown.pixels.at(0));
                 watch.screenChecks.push_back({c, due[c]->text, inkOf(shown) == inkOf(expected)});
             }
             due[c].reset();
@@ -113,7 +131,10 @@ struct DrawCase {
     const char* name;
     int chosenEntry;  // -1: keep the entry selected at start
     int cycles;
+    bool movesScreen;  // moved during the draw to a screen of another scale (144 dpi, or 192 from 144)
 };
+
+int otherScreensDpi() { return screenDpi() == 144 ? 192 : 144; }
 
 void PrintTo(const DrawCase& drawCase, std::ostream* out) { *out << drawCase.name; }
 
@@ -133,8 +154,17 @@ TEST_P(DrawTest, AnimatesEachLabelCycleTimesOnItsBeatAndSettlesOnNumbersUpTo90) 
     const Clock::time_point pressed = Clock::now();
     press(gadgets[kStartButton]);
     requestClose(main);
-    const Watch watch = watchUntilExit(program, main, labels, pressed);
+    const int moveToDpi = GetParam().movesScreen ? otherScreensDpi() : 0;
+    const Watch watch = watchUntilExit(program, main, labels, pressed, moveToDpi);
     EXPECT_EQ(program.waitForExit(10s), std::optional<DWORD>(0));
+    if (moveToDpi != 0) {
+        SCOPED_TRACE(testing::Message() << "moved to " << moveToDpi << " dpi during the draw");
+        EXPECT_TRUE(watch.move.taken);
+        EXPECT_EQ(watch.move.frame, scaledBox(kMainFrame, moveToDpi)) << "the suggested rectangle";
+        ASSERT_EQ(watch.move.gadgets.size(), kMainGadgetCount);
+        for (std::size_t i = 0; i < kMainGadgetCount; ++i)
+            EXPECT_TRUE(isScaled(watch.move.gadgets[i], kMainGadgetPlaces[i], moveToDpi)) << "gadget " << i;
+    }
 
     std::vector<std::vector<Change>> runs[kColumns];
     for (int c = 0; c < kColumns; ++c) runs[c] = runsOf(watch.changes[c], cycles);
@@ -192,7 +222,9 @@ TEST_P(DrawTest, AnimatesEachLabelCycleTimesOnItsBeatAndSettlesOnNumbersUpTo90) 
 }
 
 INSTANTIATE_TEST_SUITE_P(StartButton, DrawTest,
-                         ::testing::Values(DrawCase{"FiveCyclesAtStart", -1, 5}, DrawCase{"TenCyclesChosen", 1, 10}),
+                         ::testing::Values(DrawCase{"FiveCyclesAtStart", -1, 5, false},
+                                           DrawCase{"TenCyclesChosen", 1, 10, false},
+                                           DrawCase{"FiveCyclesMovedToAScreenOfAnotherScale", -1, 5, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "estrazia_donation_url.h"
 #include "program.h"
+#include "screen.h"
 #include "web_handler.h"
 #include "window_reading.h"
 
@@ -18,7 +19,7 @@ bool waitUntilGone(HWND window) {
 }
 
 void expectInformationWindow(HWND info, Box textArea, const std::vector<std::wstring>& lines) {
-    EXPECT_EQ(frameOf(info), (Box{100, 100, 600, 310}));
+    EXPECT_TRUE(isScaled(frameOf(info), {100, 100, 600, 310}, screenDpi()));
     const LONG style = styleOf(info);
     EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
     EXPECT_TRUE(style & WS_SYSMENU);
@@ -29,7 +30,7 @@ void expectInformationWindow(HWND info, Box textArea, const std::vector<std::wst
     ASSERT_GE(gadgets.size(), 1u);
     const HWND area = gadgets[0];
     EXPECT_EQ(_wcsicmp(classOf(area).c_str(), L"RichEdit50W"), 0);
-    EXPECT_EQ(boxInParent(area), textArea);
+    EXPECT_TRUE(isScaled(boxInParent(area), textArea, screenDpi()));
     EXPECT_TRUE(exStyleOf(area) & WS_EX_CLIENTEDGE);
     EXPECT_TRUE(styleOf(area) & ES_MULTILINE);
     EXPECT_TRUE(styleOf(area) & ES_AUTOHSCROLL);
@@ -86,7 +87,7 @@ TEST(InformationWindows, DonaHandsTheAddressToTheWebHandlerAndTheMainCloseBoxClo
     ASSERT_EQ(gadgets.size(), 2u);
     const HWND dona = gadgets[1];
     EXPECT_EQ(textOf(dona), L"Dona");
-    EXPECT_EQ(boxInParent(dona), (Box{250, 200, 100, 46}));
+    EXPECT_TRUE(isScaled(boxInParent(dona), {250, 200, 100, 46}, screenDpi()));
     EXPECT_EQ(styleOf(dona) & BS_TYPEMASK, BS_PUSHBUTTON);
 
     press(dona);

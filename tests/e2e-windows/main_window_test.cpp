@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "main_layout.h"
 #include "program.h"
 #include "screen.h"
 #include "window_reading.h"
@@ -40,7 +41,7 @@ TEST_F(MainWindowTest, MakesTheProgramsFolderItsCurrentDirectory) {
 }
 
 TEST_F(MainWindowTest, OpensAtItsOuterFrameWithACloseBoxButNoOtherFrameControls) {
-    EXPECT_EQ(frameOf(window), (Box{10, 5, 675, 280}));
+    EXPECT_TRUE(isScaled(frameOf(window), kMainFrame, screenDpi()));
     const LONG style = styleOf(window);
     EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
     EXPECT_TRUE(style & WS_SYSMENU);
@@ -54,21 +55,12 @@ TEST_F(MainWindowTest, OpensAtItsOuterFrameWithACloseBoxButNoOtherFrameControls)
 struct ExpectedGadget {
     const wchar_t* className;
     const wchar_t* text;
-    Box box;
 };
 
 const ExpectedGadget kGadgets[] = {
-    {L"Static", L"E S T R A Z I A", {60, 30, 540, 36}},
-    {L"Static", L"0", {60, 90, 100, 50}},
-    {L"Static", L"0", {170, 90, 100, 50}},
-    {L"Static", L"0", {280, 90, 100, 50}},
-    {L"Static", L"0", {390, 90, 100, 50}},
-    {L"Static", L"0", {500, 90, 100, 50}},
-    {L"ComboBox", L"", {70, 180, 100, 23}},
-    {L"Button", L"START", {210, 180, 75, 23}},
-    {L"Button", L"HELP", {310, 180, 75, 23}},
-    {L"Button", L"DONAZIONI", {410, 180, 75, 23}},
-    {L"Button", L"END", {510, 180, 75, 23}},
+    {L"Static", L"E S T R A Z I A"}, {L"Static", L"0"},     {L"Static", L"0"},    {L"Static", L"0"},
+    {L"Static", L"0"},               {L"Static", L"0"},     {L"ComboBox", L""},   {L"Button", L"START"},
+    {L"Button", L"HELP"},            {L"Button", L"DONAZIONI"}, {L"Button", L"END"},
 };
 
 TEST_F(MainWindowTest, HoldsItsGadgetsInCreationOrderAtTheirPlaces) {
@@ -80,7 +72,7 @@ TEST_F(MainWindowTest, HoldsItsGadgetsInCreationOrderAtTheirPlaces) {
         if (kGadgets[i].text[0] != L'\0') {
             EXPECT_EQ(textOf(gadgets[i]), kGadgets[i].text);
         }
-        EXPECT_EQ(boxInParent(gadgets[i]), kGadgets[i].box);
+        EXPECT_TRUE(isScaled(boxInParent(gadgets[i]), kMainGadgetPlaces[i], screenDpi()));
         EXPECT_TRUE(IsWindowVisible(gadgets[i]));
     }
 }
@@ -97,9 +89,9 @@ TEST_F(MainWindowTest, LabelsAreCentredSunkenAndShowAmpersandsLiterally) {
 }
 
 // A font cannot be read across processes, so judge it by what it draws: each
-// label's pixels on screen must be exactly what the label font draws there.
-TEST_F(MainWindowTest, LabelsDrawTheirTextInTheBigBoldLabelFont) {
-    ASSERT_NE(labelFont(), nullptr) << "no expectation at " << screenDpi() << " dpi";
+// label's pixels on screen must be exactly what the label font, made at the
+// screen's DPI, draws there, and the same text drawn with room to spare is no taller.
+TEST_F(MainWindowTest, LabelsDrawTheirTextWholeInTheBigBoldLabelFont) {
     const std::vector<HWND> gadgets = childrenOf(window);
     ASSERT_GE(gadgets.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) {
@@ -112,6 +104,8 @@ TEST_F(MainWindowTest, LabelsDrawTheirTextInTheBigBoldLabelFont) {
         EXPECT_EQ(inkOf(shown), inkOf(big));
         EXPECT_NE(inkOf(shown), inkOf(plain));
         EXPECT_GE(inkHeight(shown), 2 * inkHeight(plain));
+        const Image roomy = renderLikeLabel(textOf(gadgets[i]), labelFont(), shown.width, 2 * shown.height, background);
+        EXPECT_EQ(inkHeight(shown), inkHeight(roomy)) << "the text is cut at the bottom";
     }
 }
 

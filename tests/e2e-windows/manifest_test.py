@@ -1,7 +1,8 @@
 """The manifest as Windows reads it: the RT_MANIFEST resource of the built
-program, parsed as XML. It must ask for common controls 6, declare no DPI
-awareness (Windows then scales the whole window at 125-200 %) and ask for GDI
-scaling, which keeps the scaled text crisp.
+program, parsed as XML. It must ask for common controls 6 and declare the
+program per-monitor DPI aware: dpiAwareness PerMonitorV2, then PerMonitor
+(Windows 10), and dpiAware true/pm for the systems before (per monitor on 8.1,
+system-aware on 7 and 8). The program scales itself, so no GDI scaling.
 
 Usage: manifest_test.py path/to/estrazia.exe
 """
@@ -32,13 +33,14 @@ def problems(manifest):
                     if identity.attrib.get("name") == COMMON_CONTROLS["name"]]
     if not any(all(attrib.get(k) == v for k, v in COMMON_CONTROLS.items()) for attrib in dependencies):
         found.append(f"no dependency on common controls 6 (found {dependencies})")
-    # Absent means not aware; so does an explicit false or "unaware".
-    if any(value != "false" for value in settings(manifest, DPI_AWARE)):
-        found.append(f"dpiAware is {settings(manifest, DPI_AWARE)}")
-    if any(value != "unaware" for value in settings(manifest, DPI_AWARENESS)):
-        found.append(f"dpiAwareness is {settings(manifest, DPI_AWARENESS)}")
-    if settings(manifest, GDI_SCALING) != ["true"]:
-        found.append(f"gdiScaling is {settings(manifest, GDI_SCALING)}, not once true")
+    if settings(manifest, DPI_AWARE) != ["true/pm"]:
+        found.append(f"dpiAware is {settings(manifest, DPI_AWARE)}, not once true/pm")
+    # Windows takes the first value of the list that it knows.
+    awareness = [[value.strip() for value in text.split(",")] for text in settings(manifest, DPI_AWARENESS)]
+    if awareness != [["permonitorv2", "permonitor"]]:
+        found.append(f"dpiAwareness is {awareness}, not once PerMonitorV2, PerMonitor")
+    if any(value == "true" for value in settings(manifest, GDI_SCALING)):
+        found.append("gdiScaling is on: Windows would stretch what the program already scales")
     return found
 
 
@@ -53,7 +55,7 @@ def main():
         print("FAIL:", problem)
     if found:
         sys.exit(1)
-    print("manifest: common controls 6, not DPI-aware, GDI scaling")
+    print("manifest: common controls 6, per-monitor DPI aware (v2, then v1; true/pm before Windows 10), no GDI scaling")
 
 
 if __name__ == "__main__":

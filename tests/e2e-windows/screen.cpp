@@ -1,5 +1,8 @@
 #include "screen.h"
 
+#include <map>
+#include <utility>
+
 namespace e2e {
 namespace {
 
@@ -93,21 +96,26 @@ int screenDpi() {
     return dpi;
 }
 
-// 24 points as a character height in pixels, at the resolutions the tests run at.
-int labelFontPixels(int dpi) {
-    switch (dpi) {
-        case 96: return 32;
-        case 120: return 40;
-        default: return 0;
-    }
+HFONT labelFont(int dpi) {
+    static std::map<int, HFONT> fonts;
+    HFONT& font = fonts[dpi];
+    if (font == nullptr)
+        font = CreateFontW(-(24 * dpi / 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    return font;
 }
 
-HFONT labelFont() {
-    const int pixels = labelFontPixels(screenDpi());
-    if (pixels == 0) return nullptr;
-    static HFONT font = CreateFontW(-pixels, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                    CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                    L"MS Sans Serif");
+HFONT systemFontAt(HFONT stock, int dpi) {
+    if (dpi == screenDpi()) return stock;
+    static std::map<std::pair<HFONT, int>, HFONT> fonts;
+    HFONT& font = fonts[{stock, dpi}];
+    if (font == nullptr) {
+        LOGFONTW description{};
+        GetObjectW(stock, sizeof description, &description);
+        description.lfHeight = MulDiv(description.lfHeight, dpi, screenDpi());
+        description.lfWidth = MulDiv(description.lfWidth, dpi, screenDpi());
+        font = CreateFontIndirectW(&description);
+    }
     return font;
 }
 

@@ -26,8 +26,12 @@ std::vector<bool> inkOf(const Image& image);
 int inkHeight(const Image& image);
 
 int screenDpi();
-// The label font, 24 points bold, at the screen's resolution; null at a
-// resolution the tests hold no expectation for.
-HFONT labelFont();
+// The label font, 24 points bold, made for a window at this DPI (the screen's by default).
+HFONT labelFont(int dpi = screenDpi());
+// A font of the system's made at another DPI with the same points, as the
+// program remakes it for a window on a screen of another scale.
+HFONT systemFontAt(HFONT stock, int dpi);
+// A length in 96-DPI units as pixels at this DPI.
+inline long scaled(long units, int dpi) { return MulDiv(units, dpi, 96); }
 
 }  // namespace e2e

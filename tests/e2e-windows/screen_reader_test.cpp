@@ -5,10 +5,12 @@
 #include <windows.h>
 #include <oleacc.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "main_layout.h"
 #include "program.h"
 #include "screen.h"
 #include "window_reading.h"
@@ -88,7 +90,8 @@ struct DrawHeard {
 
 // Presses START and watches the labels and the hook until the first event has
 // come and a second more has passed without labels changing or more events.
-DrawHeard watchOneStart(HWND start, const std::vector<HWND>& labels) {
+// midDraw, if given, runs once at the draw's first change.
+DrawHeard watchOneStart(HWND start, const std::vector<HWND>& labels, std::function<void()> midDraw = {}) {
     DrawHeard draw;
     const std::size_t before = heard.size();
     std::wstring last[kColumns];
@@ -109,6 +112,10 @@ DrawHeard watchOneStart(HWND start, const std::vector<HWND>& labels) {
                 ++draw.labelChanges;
                 draw.lastChange = Clock::now();
             }
+        }
+        if (midDraw && draw.labelChanges > 0) {
+            midDraw();
+            midDraw = {};
         }
         if (eventCame && !quietUntil) quietUntil = Clock::now() + 1500ms;
         Sleep(1);
@@ -159,9 +166,14 @@ TEST_F(ScreenReader, EachOfTwoStartsIsHeardOnceAfterItsLastNumberWithTheNumbersS
     }
     EXPECT_TRUE(heard.empty()) << "heard before any START: " << std::string(heard[0].name.begin(), heard[0].name.end());
 
+    // The second draw goes on while the window moves to a screen of another scale.
+    const int otherDpi = screenDpi() == 144 ? 192 : 144;
+    const std::function<void()> moveScreen = [&] {
+        EXPECT_TRUE(sendDpiChanged(program.process(), main, otherDpi, scaledBox(kMainFrame, otherDpi)));
+    };
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE(testing::Message() << "START number " << start);
-        const DrawHeard draw = watchOneStart(gadgets[kStartButton], labels);
+        const DrawHeard draw = watchOneStart(gadgets[kStartButton], labels, start == 2 ? moveScreen : nullptr);
         EXPECT_GT(draw.labelChanges, 0u) << "no number changed: no draw was seen";
         ASSERT_EQ(draw.events.size(), 1u) << "live-region changes for one START";
         const Heard& event = draw.events[0];

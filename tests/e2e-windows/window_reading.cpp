@@ -1,5 +1,7 @@
 #include "window_reading.h"
 
+#include <cstdlib>
+
 namespace e2e {
 namespace {
 
@@ -36,6 +38,21 @@ BOOL CALLBACK collectChild(HWND hwnd, LPARAM param) {
 }
 
 }  // namespace
+
+Box scaledBox(const Box& units, int dpi) {
+    return {MulDiv(units.x, dpi, 96), MulDiv(units.y, dpi, 96), MulDiv(units.width, dpi, 96),
+            MulDiv(units.height, dpi, 96)};
+}
+
+::testing::AssertionResult isScaled(const Box& shown, const Box& units, int dpi) {
+    const Box expected = scaledBox(units, dpi);
+    const long tolerance = dpi == 96 ? 0 : 1;
+    if (std::labs(shown.x - expected.x) <= tolerance && std::labs(shown.y - expected.y) <= tolerance &&
+        std::labs(shown.width - expected.width) <= tolerance && std::labs(shown.height - expected.height) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "shown " << shown << ", expected " << expected << " (" << units << " at "
+                                         << dpi << " dpi)";
+}
 
 std::wstring textOf(HWND hwnd) {
     wchar_t text[512] = {};
@@ -106,6 +123,20 @@ std::vector<std::wstring> linesOf(HWND textArea) {
             lines.back() += *c;
     }
     return lines;
+}
+
+bool sendDpiChanged(HANDLE process, HWND window, int dpi, const Box& suggested) {
+    const RECT rect{suggested.x, suggested.y, suggested.x + suggested.width, suggested.y + suggested.height};
+    void* remote = VirtualAllocEx(process, nullptr, sizeof rect, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (remote == nullptr) return false;
+    bool sent = false;
+    if (WriteProcessMemory(process, remote, &rect, sizeof rect, nullptr)) {
+        DWORD_PTR result = 0;
+        sent = SendMessageTimeoutW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi),
+                                   reinterpret_cast<LPARAM>(remote), SMTO_NORMAL, kAnswerTimeoutMs, &result) != 0;
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return sent;
 }
 
 void press(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }

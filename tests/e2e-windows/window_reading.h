@@ -1,6 +1,7 @@
 // What a person sees of a window, read from outside its process.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <ostream>
@@ -18,6 +19,12 @@ struct Box {
         return out << b.x << "," << b.y << " " << b.width << "x" << b.height;
     }
 };
+
+// A place in 96-DPI units as pixels at this DPI.
+Box scaledBox(const Box& units, int dpi);
+// The box is the place in 96-DPI units times the scale: exactly at 96 DPI,
+// within 1 px (rounding) at any other.
+::testing::AssertionResult isScaled(const Box& shown, const Box& units, int dpi);
 
 // Reads the text without waiting for the program, even while it sleeps in a draw.
 std::wstring textOf(HWND hwnd);
@@ -42,6 +49,12 @@ std::vector<std::wstring> entriesOf(HWND dropDown);
 std::wstring shownText(HWND control);
 // Paragraphs of a rich-text area, asked of the program itself.
 std::vector<std::wstring> linesOf(HWND textArea);
+
+// What Windows sends a window dragged onto a screen of another scale: the new
+// DPI and the rectangle it suggests. The rectangle is written into the
+// program's own memory, since Wine hands the message's pointer over as it is.
+// Answers whether the program took the message.
+bool sendDpiChanged(HANDLE process, HWND window, int dpi, const Box& suggested);
 
 void press(HWND button);
 // What a person's choice in the list does: select, then notify the parent.

@@ -1,0 +1,255 @@
+// Every text whole in its gadget at the screen's scale, judged twice: from the
+// pixels drawn (the text's ink, found by blanking the gadget, is as large as the
+// same text drawn with room to spare, and keeps clear of the gadget's edges)
+// and from the font's measure (the text's extent fits the gadget).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "program.h"
+#include "screen.h"
+#include "window_reading.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct InkBox {
+    int left = 0, top = 0, right = -1, bottom = -1;  // inclusive; empty when right < left
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+
+template <typename IsInk>
+InkBox boxOf(const Image& image, IsInk isInk) {
+    InkBox box{image.width, image.height, -1, -1};
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (isInk(static_cast<std::size_t>(y * image.width + x))) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
+// The screen changes once the program has painted; waits for that, not for a time.
+Image captureOnceItShows(HWND control, const std::function<bool(const Image&)>& done) {
+    Image shown = captureClientArea(control);
+    for (const auto deadline = Clock::now() + 5s; !done(shown) && Clock::now() < deadline;) {
+        Sleep(5);
+        shown = captureClientArea(control);
+    }
+    return shown;
+}
+
+// What the text alone leaves on the screen: the gadget captured with it and
+// without it; the gadget shows its text again afterwards.
+InkBox drawnText(HWND control, const std::function<void()>& blank, const std::function<void()>& restore) {
+    const Image with = captureClientArea(control);
+    blank();
+    const Image without = captureOnceItShows(control, [&](const Image& now) { return now.pixels != with.pixels; });
+    restore();
+    captureOnceItShows(control, [&](const Image& now) { return now.pixels == with.pixels; });
+    return boxOf(with, [&](std::size_t i) { return with.pixels[i] != without.pixels[i]; });
+}
+
+// The same text drawn in black on white, on one line, with room on every side.
+InkBox unclippedText(const std::wstring& text, HFONT font) {
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    const Image drawn = renderLikeLabel(text, font, extent.cx + 40, extent.cy + 40, 0xFFFFFF);
+    return boxOf(drawn, [&](std::size_t i) { return drawn.pixels[i] != 0xFFFFFF; });
+}
+
+struct FontMeasure {
+    SIZE extent;
+    int ascent;
+};
+
+FontMeasure measure(const std::wstring& text, HFONT font) {
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, font);
+    FontMeasure result{};
+    GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &result.extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    result.ascent = metrics.tmAscent;
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    return result;
+}
+
+LRESULT ask(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(control, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result);
+    return static_cast<LRESULT>(result);
+}
+
+// The frame a control draws inside its client area, which its text never reaches:
+// a push button's raised edge and a drop-down's sunken one (and its arrow, at the right).
+struct Frame {
+    int left, top, right, bottom;
+};
+
+Frame frameInside(HWND control) {
+    const std::wstring kind = classOf(control);
+    if (_wcsicmp(kind.c_str(), L"Button") == 0) return {2, 2, 2, 2};
+    if (_wcsicmp(kind.c_str(), L"ComboBox") == 0) return {2, 2, 2 + GetSystemMetrics(SM_CXVSCROLL), 2};
+    return {0, 0, 0, 0};  // a label's sunken edge lies outside its client area
+}
+
+// Both judgements for one gadget showing this text in this font.
+void expectWhole(HWND control, const std::wstring& text, HFONT font, const std::function<void()>& blank,
+                 const std::function<void()>& restore) {
+    SCOPED_TRACE(testing::Message() << "\"" << std::string(text.begin(), text.end()) << "\"");
+    RECT client{};
+    GetClientRect(control, &client);
+    const Frame frame = frameInside(control);
+    const int roomWidth = client.right - frame.left - frame.right;
+    const int roomHeight = client.bottom - frame.top - frame.bottom;
+
+    const InkBox drawn = drawnText(control, blank, restore);
+    const InkBox whole = unclippedText(text, font);
+    ASSERT_GE(drawn.right, drawn.left) << "no text on the screen";
+    EXPECT_EQ(drawn.width(), whole.width()) << "the text's ink is cut at a side";
+    EXPECT_EQ(drawn.height(), whole.height()) << "the text's ink is cut at the top or bottom";
+    EXPECT_GT(drawn.left, frame.left) << "the text touches the left edge";
+    EXPECT_GT(drawn.top, frame.top) << "the text touches the top edge";
+    EXPECT_LT(drawn.right, client.right - 1 - frame.right) << "the text touches the right edge";
+    EXPECT_LT(drawn.bottom, client.bottom - 1 - frame.bottom) << "the text touches the bottom edge";
+
+    // None of the texts has a descender: the ascent is all the height it needs.
+    const FontMeasure measured = measure(text, font);
+    EXPECT_LT(measured.extent.cx, roomWidth) << "wider than its gadget";
+    EXPECT_LE(measured.ascent, roomHeight) << "taller than its gadget";
+}
+
+void expectWholeWindowText(HWND control, HFONT font) {
+    const std::wstring text = textOf(control);
+    expectWhole(
+        control, text, font, [&] { ask(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"")); },
+        [&] { ask(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); });
+}
+
+void expectMainWindowWhole(HWND main, int dpi) {
+    // After a draw the live region for screen readers follows the gadgets: it holds no visible text.
+    const std::vector<HWND> gadgets = childrenOf(main);
+    ASSERT_GE(gadgets.size(), kMainGadgetCount);
+    for (std::size_t i = kBanner; i < kCycleSelector; ++i) expectWholeWindowText(gadgets[i], labelFont(dpi));
+    for (std::size_t i = kStartButton; i <= kEndButton; ++i)
+        expectWholeWindowText(gadgets[i], systemFontAt(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), dpi));
+
+    // The drop-down keeps the list control's own font, the system font, made at the window's DPI.
+    const HWND selector = gadgets[kCycleSelector];
+    const HFONT listFont = systemFontAt(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)), dpi);
+    const LRESULT selected = ask(selector, CB_GETCURSEL, 0, 0);
+    expectWhole(
+        selector, shownText(selector), listFont, [&] { ask(selector, CB_SETCURSEL, static_cast<WPARAM>(-1), 0); },
+        [&] { ask(selector, CB_SETCURSEL, static_cast<WPARAM>(selected), 0); });
+    // Its entries, by the font's measure: each as high as the font's ascent and as narrow as the list.
+    const LRESULT entryHeight = ask(selector, CB_GETITEMHEIGHT, 0, 0);
+    RECT field{};
+    GetClientRect(selector, &field);
+    for (const std::wstring& entry : entriesOf(selector)) {
+        const FontMeasure measured = measure(entry, listFont);
+        EXPECT_GE(entryHeight, measured.ascent) << std::string(entry.begin(), entry.end());
+        EXPECT_LT(measured.extent.cx, field.right - GetSystemMetrics(SM_CXVSCROLL)) << std::string(entry.begin(), entry.end());
+    }
+}
+
+// A text area's lines: by the font's measure each line fits across and all
+// fit down, and on the screen the text keeps clear of the area's edges.
+void expectTextAreaWhole(HWND area, int dpi) {
+    RECT client{};
+    GetClientRect(area, &client);
+    const HFONT font = CreateFontW(-(12 * dpi / 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                                   DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    const std::vector<std::wstring> lines = linesOf(area);
+    for (const std::wstring& line : lines) {
+        SIZE extent{};
+        GetTextExtentPoint32W(screen, line.c_str(), static_cast<int>(line.size()), &extent);
+        EXPECT_LT(extent.cx, client.right) << std::string(line.begin(), line.end());
+    }
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(font);
+    EXPECT_LE(static_cast<long>(lines.size()) * metrics.tmHeight, client.bottom) << "the lines do not fit down";
+
+    // A window just opened paints its text a moment later.
+    const Image shown = captureOnceItShows(area, [](const Image& now) {
+        const std::vector<bool> ink = inkOf(now);
+        return std::find(ink.begin(), ink.end(), true) != ink.end();
+    });
+    const std::vector<bool> ink = inkOf(shown);
+    const InkBox text = boxOf(shown, [&](std::size_t i) { return ink[i]; });
+    ASSERT_GE(text.right, text.left) << "no text on the screen";
+    EXPECT_LT(text.right, shown.width - 1) << "the text touches the right edge";
+    EXPECT_LT(text.bottom, shown.height - 1) << "the text touches the bottom edge";
+    // The tallest letters of the last line are whole: the text ends a line's height above the bottom.
+    EXPECT_GE(text.height(), (static_cast<int>(lines.size()) - 2) * metrics.tmHeight) << "lines missing";
+}
+
+bool waitUntilGone(HWND window) {
+    const auto deadline = Clock::now() + 10s;
+    while (IsWindow(window) && Clock::now() < deadline) Sleep(10);
+    return !IsWindow(window);
+}
+
+TEST(TextFit, EveryTextIsWholeAtTheScreensScaleBeforeAndAfterADrawAndInHelpAndDonazioni) {
+    const int dpi = screenDpi();
+    Program program(scratchDirectory());
+    const HWND main = program.mainWindow();
+    ASSERT_NE(main, nullptr);
+    {
+        SCOPED_TRACE("after start-up");
+        expectMainWindowWhole(main, dpi);
+    }
+    const std::vector<HWND> gadgets = childrenOf(main);
+    ASSERT_EQ(gadgets.size(), kMainGadgetCount);
+
+    // The draw ends with its announcement, when the live region appears beside the gadgets.
+    press(gadgets[kStartButton]);
+    for (const auto deadline = Clock::now() + 60s;
+         childrenOf(main).size() == kMainGadgetCount && program.running() && Clock::now() < deadline;)
+        Sleep(20);
+    ASSERT_GT(childrenOf(main).size(), kMainGadgetCount) << "the draw did not end";
+    EXPECT_NE(textOf(gadgets[kFirstNumberLabel]), L"0") << "the draw set no number";
+    {
+        SCOPED_TRACE("after one START");
+        expectMainWindowWhole(main, dpi);
+    }
+    press(gadgets[kHelpButton]);
+    const HWND help = program.waitForWindow(L"Help");
+    ASSERT_NE(help, nullptr);
+    {
+        SCOPED_TRACE("HELP");
+        expectTextAreaWhole(childrenOf(help).at(0), dpi);
+    }
+    requestClose(help);
+    ASSERT_TRUE(waitUntilGone(help));
+
+    press(gadgets[kDonationButton]);
+    const HWND donation = program.waitForWindow(L"Help");
+    ASSERT_NE(donation, nullptr);
+    const std::vector<HWND> donationGadgets = childrenOf(donation);
+    ASSERT_EQ(donationGadgets.size(), 2u);
+    SCOPED_TRACE("DONAZIONI");
+    expectTextAreaWhole(donationGadgets[0], dpi);
+    expectWholeWindowText(donationGadgets[1], systemFontAt(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), dpi));
+}
+
+}  // namespace
+}  // namespace e2e
