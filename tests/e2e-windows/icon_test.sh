@@ -2,13 +2,18 @@
 # The window icon as the X server shows it (Wine maps each window to an X
 # window and publishes its icon as _NET_WM_ICON):
 #  1. started from another directory, the program takes xico.ico from beside itself;
-#  2. without xico.ico it starts all the same, with the default icon.
-# The icon's 32x32 image may be stored as a bitmap or as a PNG.
-# Usage: icon_test.sh path/to/estrazia.exe path/to/xico.ico   (needs DISPLAY and Wine)
+#  2. without xico.ico it starts all the same, with the default icon;
+#  3. the desktop gets icons in the sizes of the screen's scale (16 and 32 px
+#     at 96 dpi, 20 and 40 at 120, 24 and 48 at 144, 32 and 64 at 192), the
+#     large one xico.ico's own image of that size, not another one stretched.
+# The icon's images may be stored as bitmaps or as PNGs.
+# Usage: icon_test.sh path/to/estrazia.exe path/to/xico.ico [DPI]   (needs DISPLAY and Wine)
 set -euo pipefail
 
 exe=$1
 icon=$2
+dpi=${3:-96}
+large=$(((32 * dpi + 48) / 96))  # the large icon's size at this scale
 title=" Vendral - Estrazia V1.0 - Aggiornamento Novembre 2008"
 work=$(mktemp -d)
 pid=""
@@ -21,27 +26,61 @@ stop_program() {
     pid=""
 }
 
-# The 32x32 image of the .ico as _NET_WM_ICON writes it: width, height, then
+# The large image of the .ico as _NET_WM_ICON writes it: width, height, then
 # ARGB words row by row from the top, read by Pillow (Debian's, with
 # /usr/bin/python3) whether the file stores it as a bitmap or as a PNG.
 expected_icon() {
-    /usr/bin/python3 - "$icon" <<'PY'
+    /usr/bin/python3 - "$icon" "$large" <<'PY'
 import sys
 from PIL import IcoImagePlugin
+size = int(sys.argv[2])
 with open(sys.argv[1], "rb") as f:
     icon = IcoImagePlugin.IcoFile(f)
-    if (32, 32) in icon.sizes():
-        image = icon.getimage((32, 32)).convert("RGBA")
-        print("32\n32")
+    if (size, size) in icon.sizes():
+        image = icon.getimage((size, size)).convert("RGBA")
+        print(f"{size}\n{size}")
         print("\n".join(str(a << 24 | r << 16 | g << 8 | b) for r, g, b, a in image.getdata()))
 PY
 }
 
-# The 32x32 image among the icons that the property lists.
-first_32() { awk 'BEGIN { n = 0 } { v[n++] = $1 } END {
-    for (i = 0; i + 1 < n; i += 2 + v[i] * v[i + 1]) if (v[i] == 32 && v[i + 1] == 32) { for (j = i; j < i + 2 + 1024; j++) print v[j]; exit } }'; }
+# Every image that the property lists against xico.ico's own of its size:
+# one line per image, "PASS" or "FAIL" and why.
+images_against_file() {
+    /usr/bin/python3 - "$icon" "$1" "$dpi" <<'PY'
+import sys
+from PIL import IcoImagePlugin
+icon_file, shown_file, dpi = sys.argv[1], sys.argv[2], int(sys.argv[3])
+words = [int(w) for w in open(shown_file).read().split()]
+shown = {}
+i = 0
+while i + 1 < len(words):
+    w, h = words[i], words[i + 1]
+    shown[(w, h)] = words[i + 2:i + 2 + w * h]
+    i += 2 + w * h
+wanted = {(16 * dpi + 48) // 96, (32 * dpi + 48) // 96}
+if {w for w, h in shown} != wanted or any(w != h for w, h in shown):
+    print(f"FAIL: the desktop got {sorted(shown)}, not {sorted(wanted)} px at {dpi} dpi")
+# The program sets the large icon alone; the small one is the system's to pick
+# (Wine takes the window class's, the default application icon), so only its
+# size is held to, and whose image it is, told.
+large = max(wanted)
+with open(icon_file, "rb") as f:
+    ico = IcoImagePlugin.IcoFile(f)
+    for size, pixels in sorted(shown.items()):
+        own = size in ico.sizes() and pixels == [a << 24 | r << 16 | g << 8 | b
+                                                 for r, g, b, a in ico.getimage(size).convert("RGBA").getdata()]
+        if size[0] == large:
+            print(f"{'PASS' if own else 'FAIL'}: large, {size[0]} px: {'' if own else 'not '}xico.ico's own image")
+        else:
+            print(f"note: small, {size[0]} px: {'' if own else 'not '}one of xico.ico's images")
+PY
+}
 
-# Starts the program in $1 from the directory $2 and writes the 32x32 image of
+# The large image among the icons that the property lists.
+first_large() { awk -v s="$large" 'BEGIN { n = 0 } { v[n++] = $1 } END {
+    for (i = 0; i + 1 < n; i += 2 + v[i] * v[i + 1]) if (v[i] == s && v[i + 1] == s) { for (j = i; j < i + 2 + s * s; j++) print v[j]; exit } }'; }
+
+# Starts the program in $1 from the directory $2 and writes the large image of
 # its window's icon to $3: as soon as it equals $4 if given, else after the
 # window has been up for a second, time enough for an icon to be set.
 shown_icon() {
@@ -50,7 +89,7 @@ shown_icon() {
     pid=$!
     for _ in $(seq 300); do
         if xprop -name "$title" -notype 32c _NET_WM_ICON 2>/dev/null | sed 's/^[^=]*= *//' | tr -d ' ' |
-            tr ',' '\n' | first_32 > "$out" && [ -s "$out" ]; then
+            tr ',' '\n' | first_large > "$out" && [ -s "$out" ]; then
             [ -n "$seen" ] || seen=$SECONDS
             [ -n "$want" ] && cmp -s "$want" "$out" && return 0
             [ -z "$want" ] && [ $((SECONDS - seen)) -ge 2 ] && return 0
@@ -66,15 +105,24 @@ cp "$exe" "$work/with/"
 cp "$icon" "$work/with/xico.ico"
 cp "$exe" "$work/without/"
 expected_icon > "$work/expected"
-[ "$(wc -l < "$work/expected")" = 1026 ] || { echo "FAIL: no 32x32 entry in $icon"; exit 1; }
+[ "$(wc -l < "$work/expected")" = $((large * large + 2)) ] || { echo "FAIL: no ${large}x$large entry in $icon"; exit 1; }
 
 failures=0
 shown_icon "$work/with" "$work/elsewhere" "$work/with.txt" "$work/expected"
+xprop -name "$title" -notype 32c _NET_WM_ICON 2>/dev/null | sed 's/^[^=]*= *//' | tr -d ' ' | tr ',' '\n' > "$work/all.txt" || true
 stop_program
 if cmp -s "$work/expected" "$work/with.txt"; then
     echo "PASS: started elsewhere, the window shows the xico.ico beside the program"
 else
     echo "FAIL: the window does not show the icon beside the program"; failures=$((failures + 1))
+fi
+
+sizes=$(images_against_file "$work/all.txt")
+echo "$sizes"
+if [ -s "$work/all.txt" ] && ! grep -q '^FAIL' <<<"$sizes"; then
+    echo "PASS: at $dpi dpi the desktop gets icons of that scale's sizes, the large one xico.ico's own"
+else
+    echo "FAIL: at $dpi dpi the desktop does not get icons of that scale's sizes, the large one xico.ico's own"; failures=$((failures + 1))
 fi
 
 shown_icon "$work/without" "$work/elsewhere" "$work/without.txt"
@@ -85,5 +133,5 @@ else
     echo "FAIL: without xico.ico the window did not open with the default icon"; failures=$((failures + 1))
 fi
 
-echo "$((2 - failures)) passed, $failures failed"
+echo "$((3 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

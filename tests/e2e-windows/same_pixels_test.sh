@@ -7,7 +7,7 @@
 #   (needs DISPLAY and Wine; --write-references saves the captures as the references)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-e2e=$1 program=$2 prefix=$3 write=${4:-}
+e2e=$(realpath "$1") program=$(realpath "$2") prefix=$(realpath -m "$3") write=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$program" "$work/estrazia.exe"

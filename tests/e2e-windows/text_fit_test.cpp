@@ -46,10 +46,22 @@ Image captureOnceItShows(HWND control, const std::function<bool(const Image&)>& 
     return shown;
 }
 
+// A window just opened may still be painting: two looks 50 ms apart must agree.
+Image stillCapture(HWND control) {
+    Image shown = captureClientArea(control);
+    for (const auto deadline = Clock::now() + 5s; Clock::now() < deadline;) {
+        Sleep(50);
+        Image again = captureClientArea(control);
+        if (again.pixels == shown.pixels) break;
+        shown = std::move(again);
+    }
+    return shown;
+}
+
 // What the text alone leaves on the screen: the gadget captured with it and
 // without it; the gadget shows its text again afterwards.
 InkBox drawnText(HWND control, const std::function<void()>& blank, const std::function<void()>& restore) {
-    const Image with = captureClientArea(control);
+    const Image with = stillCapture(control);
     blank();
     const Image without = captureOnceItShows(control, [&](const Image& now) { return now.pixels != with.pixels; });
     restore();
@@ -188,11 +200,7 @@ void expectTextAreaWhole(HWND area, int dpi) {
     DeleteObject(font);
     EXPECT_LE(static_cast<long>(lines.size()) * metrics.tmHeight, client.bottom) << "the lines do not fit down";
 
-    // A window just opened paints its text a moment later.
-    const Image shown = captureOnceItShows(area, [](const Image& now) {
-        const std::vector<bool> ink = inkOf(now);
-        return std::find(ink.begin(), ink.end(), true) != ink.end();
-    });
+    const Image shown = stillCapture(area);
     const std::vector<bool> ink = inkOf(shown);
     const InkBox text = boxOf(shown, [&](std::size_t i) { return ink[i]; });
     ASSERT_GE(text.right, text.left) << "no text on the screen";
