@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "estrazia_donation_url.h"
+#include "main_layout.h"
 #include "program.h"
 #include "screen.h"
 #include "web_handler.h"

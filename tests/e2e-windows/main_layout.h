@@ -1,5 +1,10 @@
-// The main window's place and its gadgets', in 96-DPI units, in creation order.
+// The main window's place and its gadgets', in 96-DPI units, in creation order,
+// and how a place shown at a scale is judged against them.
 #pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "program.h"
 #include "window_reading.h"
@@ -14,5 +19,17 @@ inline constexpr Box kMainGadgetPlaces[kMainGadgetCount] = {
     {70, 180, 100, 23},                                                                         // cycle selector
     {210, 180, 75, 23}, {310, 180, 75, 23}, {410, 180, 75, 23}, {510, 180, 75, 23},             // buttons
 };
+
+// The box is the place in 96-DPI units times the scale: exactly at 96 DPI,
+// within 1 px (rounding) at any other.
+inline ::testing::AssertionResult isScaled(const Box& shown, const Box& units, int dpi) {
+    const Box expected = scaledBox(units, dpi);
+    const long tolerance = dpi == 96 ? 0 : 1;
+    if (std::labs(shown.x - expected.x) <= tolerance && std::labs(shown.y - expected.y) <= tolerance &&
+        std::labs(shown.width - expected.width) <= tolerance && std::labs(shown.height - expected.height) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "shown " << shown << ", expected " << expected << " (" << units << " at "
+                                         << dpi << " dpi)";
+}
 
 }  // namespace e2e

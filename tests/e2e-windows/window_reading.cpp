@@ -1,7 +1,5 @@
 #include "window_reading.h"
 
-#include <cstdlib>
-
 namespace e2e {
 namespace {
 
@@ -42,16 +40,6 @@ BOOL CALLBACK collectChild(HWND hwnd, LPARAM param) {
 Box scaledBox(const Box& units, int dpi) {
     return {MulDiv(units.x, dpi, 96), MulDiv(units.y, dpi, 96), MulDiv(units.width, dpi, 96),
             MulDiv(units.height, dpi, 96)};
-}
-
-::testing::AssertionResult isScaled(const Box& shown, const Box& units, int dpi) {
-    const Box expected = scaledBox(units, dpi);
-    const long tolerance = dpi == 96 ? 0 : 1;
-    if (std::labs(shown.x - expected.x) <= tolerance && std::labs(shown.y - expected.y) <= tolerance &&
-        std::labs(shown.width - expected.width) <= tolerance && std::labs(shown.height - expected.height) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "shown " << shown << ", expected " << expected << " (" << units << " at "
-                                         << dpi << " dpi)";
 }
 
 std::wstring textOf(HWND hwnd) {

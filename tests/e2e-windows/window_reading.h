@@ -1,7 +1,6 @@
 // What a person sees of a window, read from outside its process.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <ostream>
@@ -22,9 +21,6 @@ struct Box {
 
 // A place in 96-DPI units as pixels at this DPI.
 Box scaledBox(const Box& units, int dpi);
-// The box is the place in 96-DPI units times the scale: exactly at 96 DPI,
-// within 1 px (rounding) at any other.
-::testing::AssertionResult isScaled(const Box& shown, const Box& units, int dpi);
 
 // Reads the text without waiting for the program, even while it sleeps in a draw.
 std::wstring textOf(HWND hwnd);
