@@ -1,6 +1,7 @@
 // The main window as it opens: frame, caption, gadgets, fonts, and the close box.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 #include "main_layout.h"
@@ -75,6 +76,9 @@ TEST_F(MainWindowTest, HoldsItsGadgetsInCreationOrderAtTheirPlaces) {
         EXPECT_TRUE(isScaled(boxInParent(gadgets[i]), kMainGadgetPlaces[i], screenDpi()));
         EXPECT_TRUE(IsWindowVisible(gadgets[i]));
     }
+    std::cout << "[ measured ] at " << screenDpi() << " dpi: frame " << frameOf(window);
+    for (HWND gadget : gadgets) std::cout << "; " << boxInParent(gadget);
+    std::cout << "\n";
 }
 
 TEST_F(MainWindowTest, LabelsAreCentredSunkenAndShowAmpersandsLiterally) {

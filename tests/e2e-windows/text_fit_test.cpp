@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "main_layout.h"
 #include "program.h"
 #include "screen.h"
 #include "window_reading.h"
@@ -254,6 +255,51 @@ TEST(TextFit, EveryTextIsWholeAtTheScreensScaleBeforeAndAfterADrawAndInHelpAndDo
     ASSERT_NE(donation, nullptr);
     const std::vector<HWND> donationGadgets = childrenOf(donation);
     ASSERT_EQ(donationGadgets.size(), 2u);
+    SCOPED_TRACE("DONAZIONI");
+    expectTextAreaWhole(donationGadgets[0], dpi);
+    expectWholeWindowText(donationGadgets[1], systemFontAt(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), dpi));
+}
+
+// Each window moved to a screen of another scale: it takes the rectangle
+// suggested, and its gadgets and texts follow.
+TEST(TextFit, EveryTextIsWholeInEachWindowMovedToAScreenOfAnotherScale) {
+    const int dpi = screenDpi() == 144 ? 192 : 144;
+    Program program(scratchDirectory());
+    const HWND main = program.mainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(sendDpiChanged(program.process(), main, dpi, scaledBox(kMainFrame, dpi)));
+    EXPECT_EQ(frameOf(main), scaledBox(kMainFrame, dpi));
+    const std::vector<HWND> gadgets = childrenOf(main);
+    ASSERT_EQ(gadgets.size(), kMainGadgetCount);
+    for (std::size_t i = 0; i < kMainGadgetCount; ++i)
+        EXPECT_TRUE(isScaled(boxInParent(gadgets[i]), kMainGadgetPlaces[i], dpi)) << "gadget " << i;
+    {
+        SCOPED_TRACE("main window");
+        expectMainWindowWhole(main, dpi);
+    }
+
+    const Box infoFrame{100, 100, 600, 310};
+    press(gadgets[kHelpButton]);
+    const HWND help = program.waitForWindow(L"Help");
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(sendDpiChanged(program.process(), help, dpi, scaledBox(infoFrame, dpi)));
+    EXPECT_EQ(frameOf(help), scaledBox(infoFrame, dpi));
+    EXPECT_TRUE(isScaled(boxInParent(childrenOf(help).at(0)), {22, 22, 550, 231}, dpi));
+    {
+        SCOPED_TRACE("HELP");
+        expectTextAreaWhole(childrenOf(help).at(0), dpi);
+    }
+    requestClose(help);
+    ASSERT_TRUE(waitUntilGone(help));
+
+    press(gadgets[kDonationButton]);
+    const HWND donation = program.waitForWindow(L"Help");
+    ASSERT_NE(donation, nullptr);
+    ASSERT_TRUE(sendDpiChanged(program.process(), donation, dpi, scaledBox(infoFrame, dpi)));
+    const std::vector<HWND> donationGadgets = childrenOf(donation);
+    ASSERT_EQ(donationGadgets.size(), 2u);
+    EXPECT_TRUE(isScaled(boxInParent(donationGadgets[0]), {22, 22, 550, 131}, dpi));
+    EXPECT_TRUE(isScaled(boxInParent(donationGadgets[1]), {250, 200, 100, 46}, dpi));
     SCOPED_TRACE("DONAZIONI");
     expectTextAreaWhole(donationGadgets[0], dpi);
     expectWholeWindowText(donationGadgets[1], systemFontAt(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), dpi));
