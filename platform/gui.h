@@ -19,8 +19,9 @@ struct Font {
     std::uintptr_t id = 0;
 };
 
-// Outer frame for top-level windows (screen pixels), client-area position
-// for gadgets (pixels relative to the parent window).
+// Outer frame for top-level windows (on the screen), client-area position
+// for gadgets (relative to the parent window); in pixels at 96 DPI, which a
+// realisation scales to the DPI of the screen the window stands on.
 struct Rect {
     int x = 0;
     int y = 0;
@@ -66,7 +67,8 @@ Gadget createTextArea(Rect rect, Gadget parent);
 // waits, a new area's caret is at its start, so the text is read from its first line.
 void appendText(Gadget area, std::u16string_view text);
 
-// Character height = points * vertical DPI / 72 (truncated); bold is weight 700.
+// Character height = points * vertical DPI / 72 (truncated), at the DPI of the
+// window that shows the font; bold is weight 700.
 Font loadFont(std::u16string_view face, int points, bool bold, bool italic, bool underline);
 void applyFont(Gadget gadget, Font font);
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # At 96 dpi the program's three windows (main, HELP, DONAZIONI) show the same
-# pixels as the build before the program scaled itself did: captured now and
-# compared with that build's captures, kept in pixels-96dpi/. The caret does
-# not blink in this prefix, so HELP's text area looks the same at every look.
+# pixels as the build before the program scaled itself (commit 2960d1d) did:
+# captured now and compared with that build's captures, kept in pixels-96dpi/.
+# The caret does not blink in this prefix, so HELP's text area looks the same
+# at every look.
 # Usage: same_pixels_test.sh E2E_TESTS_EXE PROGRAM_EXE PREFIX [--write-references]
 #   (needs DISPLAY and Wine; --write-references saves the captures as the references)
 set -euo pipefail
