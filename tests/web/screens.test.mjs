@@ -171,7 +171,7 @@ const EXPECT = {
         assert.ok(seen.fitted, 'the fitted layout');
         assertOnOneScreen(seen, 'tablet');
         assertNumbers(seen, 48, 'tablet');
-        assertTargets(seen, 44, 'tablet');
+        assertTargets(seen, 48, 'tablet');
         assert.ok(area(seen.main) >= 0.4 * screen.width * screen.height, 'the main window uses under 40 % of the screen');
     },
     mouse(seen) {
@@ -200,8 +200,9 @@ async function sharedPageOn(screen) {
     const page = await shared.get(touch);
     await page.turn({ width: screen.width, height: screen.height });
     await page.waitForFunction(({ width, height }) => innerWidth === width && innerHeight === height, screen);
-    // The layout follows a new width at the resize event, which comes before the next frame.
-    await page.waitForTimeout(100);
+    // The layout follows a new size at the resize event, which the next frame runs before its
+    // animation callbacks: two frames on, the layout of this size stands, or it came late.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));
     return page;
 }
 
@@ -360,14 +361,27 @@ test('a phone turned during a draw', async (t) => {
                     window.__boxes.add(`${innerWidth} ${box.width.toFixed(1)}×${box.height.toFixed(1)}`);
                 }
             }).observe(document.getElementById('desktop'), { subtree: true, childList: true, characterData: true });
+            // When the page took each new size.
+            window.__turns = [];
+            addEventListener('resize', () => window.__turns.push({ t: performance.now(), width: innerWidth }));
         });
         await page.tap(button('START'));
         await page.waitForFunction(() => [...document.querySelectorAll('.label')].slice(1).some((label) => label.textContent !== '0'));
         await page.turn(side);
-        await page.waitForTimeout(1500);
+        // The draw goes on while the phone is on its side: a number changes at that width.
+        await page.waitForFunction((width) => [...window.__boxes].some((entry) => entry.startsWith(`${width} `)), side.width);
         await page.turn(upright);
+        await page.waitForFunction((width) => window.__turns.at(-1)?.width === width, upright.width);
         const turnedUntil = await pageNow(page);
         const changes = await waitForDrawsEnd(page, 5);
+        // Both turns inside the draw, the last number still to come: otherwise nothing here was turned during a draw.
+        const turns = await page.evaluate(() => window.__turns);
+        const sideways = turns.find((turn) => turn.width === side.width);
+        const back = turns.findLast((turn) => turn.width === upright.width);
+        const [began, ended] = [changes[0].t, changes[changes.length - 1].t];
+        t.diagnostic(`draw from ${began.toFixed(0)} to ${ended.toFixed(0)} ms; turned at ${sideways?.t.toFixed(0)}, back at ${back?.t.toFixed(0)}`);
+        assert.ok(sideways && back && began < sideways.t && sideways.t < back.t && back.t < ended,
+            `the turns (${JSON.stringify(turns)}) were not both inside the draw, ${began.toFixed(0)} to ${ended.toFixed(0)} ms`);
         const { finals } = checkDraws(assert, changes, 5, { drivenUntil: turnedUntil });
         await page.waitForFunction(() => window.__announced.length > 0, null, { timeout: 30000 });
         const seen = await page.evaluate(survey);
