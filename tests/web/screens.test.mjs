@@ -191,26 +191,45 @@ async function closeShared() {
     await Promise.all(pages.map((page) => page.then((opened) => opened.close()).catch(() => {})));
 }
 
+// Runs in the page: the layout in the first frame after each resize. The page lays itself out
+// at the resize event, which a frame runs before its animation callbacks, so it stands by then.
+function noteFirstFrames() {
+    window.__firstFrames = [];
+    addEventListener('resize', () => requestAnimationFrame(() => window.__firstFrames.push(
+        { width: innerWidth, height: innerHeight, fitted: document.documentElement.classList.contains('fitted') })));
+    return true;
+}
+
+// The shared page turned to the screen's size, two frames on; `turned` if its size changed.
 async function sharedPageOn(screen) {
     const touch = screen.kind !== 'mouse';
     if (!shared.has(touch)) {
         await closeShared();
-        shared.set(touch, openPage(screen));
+        shared.set(touch, openPage(screen).then(async (page) => {
+            await page.evaluate(noteFirstFrames);
+            return page;
+        }));
     }
     const page = await shared.get(touch);
-    await page.turn({ width: screen.width, height: screen.height });
-    await page.waitForFunction(({ width, height }) => innerWidth === width && innerHeight === height, screen);
-    // The layout follows a new size at the resize event, which the next frame runs before its
-    // animation callbacks: two frames on, the layout of this size stands, or it came late.
+    const size = { width: screen.width, height: screen.height };
+    const turned = await page.evaluate(({ width, height }) => innerWidth !== width || innerHeight !== height, size);
+    await page.turn(size);
+    await page.waitForFunction(({ width, height }) => innerWidth === width && innerHeight === height, size);
     await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));
-    return page;
+    return { page, turned };
 }
 
 for (const screen of SCREENS) {
     test(`${screen.kind}, ${screen.width}×${screen.height}`, { skip: unreachable(screen) ?? false }, async (t) => {
-        const page = await sharedPageOn(screen);
+        const { page, turned } = await sharedPageOn(screen);
         const seen = await page.evaluate(survey);
         t.diagnostic(row(screen, seen));
+        if (turned) {
+            const first = await page.evaluate(({ width, height }) =>
+                window.__firstFrames.findLast((frame) => frame.width === width && frame.height === height) ?? null, screen);
+            assert.ok(first, 'no frame after the page took the new size');
+            assert.equal(first.fitted, seen.fitted, 'the layout of the new size came after its first frame');
+        }
         EXPECT[screen.kind](seen, screen);
     });
 }
