@@ -200,6 +200,9 @@ function noteFirstFrames() {
     return true;
 }
 
+// Over once the page has drawn two more frames: a new size is laid out and painted by then.
+const twoFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));
+
 // The shared page turned to the screen's size, two frames on; `turned` if its size changed.
 async function sharedPageOn(screen) {
     const touch = screen.kind !== 'mouse';
@@ -212,10 +215,13 @@ async function sharedPageOn(screen) {
     }
     const page = await shared.get(touch);
     const size = { width: screen.width, height: screen.height };
-    const turned = await page.evaluate(({ width, height }) => innerWidth !== width || innerHeight !== height, size);
+    const turned = await page.evaluate(({ width, height }) => {
+        window.__firstFrames.length = 0;
+        return innerWidth !== width || innerHeight !== height;
+    }, size);
     await page.turn(size);
     await page.waitForFunction(({ width, height }) => innerWidth === width && innerHeight === height, size);
-    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));
+    await twoFrames(page);
     return { page, turned };
 }
 
@@ -225,10 +231,10 @@ for (const screen of SCREENS) {
         const seen = await page.evaluate(survey);
         t.diagnostic(row(screen, seen));
         if (turned) {
-            const first = await page.evaluate(({ width, height }) =>
-                window.__firstFrames.findLast((frame) => frame.width === width && frame.height === height) ?? null, screen);
-            assert.ok(first, 'no frame after the page took the new size');
-            assert.equal(first.fitted, seen.fitted, 'the layout of the new size came after its first frame');
+            const [first] = await page.evaluate(() => window.__firstFrames);
+            assert.ok(first, 'no resize reached the page');
+            assert.equal(first.fitted, seen.fitted,
+                `the layout came after the first frame of the new size (${first.width}×${first.height} then)`);
         }
         EXPECT[screen.kind](seen, screen);
     });
@@ -391,6 +397,8 @@ test('a phone turned during a draw', async (t) => {
         await page.waitForFunction((width) => [...window.__boxes].some((entry) => entry.startsWith(`${width} `)), side.width);
         await page.turn(upright);
         await page.waitForFunction((width) => window.__turns.at(-1)?.width === width, upright.width);
+        // The turn's own work, laying out and painting the new size, counts as driven.
+        await twoFrames(page);
         const turnedUntil = await pageNow(page);
         const changes = await waitForDrawsEnd(page, 5);
         // Both turns inside the draw, the last number still to come: otherwise nothing here was turned during a draw.
