@@ -102,8 +102,8 @@ for (const { name, engines: only = FAULTY, files, env, status: expected = 1, exp
     test(name, skip ? { skip } : { timeout: 2 * within * 1000 }, async (t) => {
         const { status, output, seconds } = await runEngines(engines, files, env);
         t.diagnostic(`ended after ${seconds.toFixed(0)} s with status ${status}`);
-        for (const line of output.split('\n').filter((text) => /as it started|once more|Not started again/.test(text)))
-            t.diagnostic(line.slice(0, 600));
+        const crashes = output.split('\n').filter((text) => /as it started|once more|Not started again/.test(text));
+        for (const line of new Set(crashes.map((text) => text.trim()))) t.diagnostic(line.slice(0, 600));
         assert.equal(status, expected, output);
         // Every engine ran, each after the one before it.
         const order = engines.map((engine) => `== browser tests in ${engine}`).join('[\\s\\S]*');
