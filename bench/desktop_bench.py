@@ -342,9 +342,9 @@ def main():
         lambda r: "%.1f ms" % r["paces"][5]["exit_ms"], lambda w: "%.1f ms" % w["endMs"]) + ["-"])
     rows.append(["start-up to painted window: program / minimal"] + cells(
         lambda r: "%.2f (%.0f / %.0f ms)" % (r["startup"][0] / r["startup"][1], *r["startup"]),
-        lambda w: "%.2f (%.0f / %.0f ms, navigation to five labels shown, against plain HTML of the same"
-                  " controls; document %.0f, scripts %.0f, WebAssembly %.0f, first window %.0f ms)" % (
-                      w["shownMs"] / w["minimalShownMs"], w["shownMs"], w["minimalShownMs"],
+        lambda w: "%.2f (the pairs' median; %.0f / %.0f ms, navigation to five labels shown, against plain HTML"
+                  " of the same controls; document %.0f, scripts %.0f, WebAssembly %.0f, first window %.0f ms)" % (
+                      w["startRatio"], w["shownMs"], w["minimalShownMs"],
                       *(w["startParts"][key] for key in ("document", "scripts", "wasm", "window"))))
         + ["<= 1.2; page <= 1.5"])
     rows.append(["idle processor time over %.0f s" % args.idle_seconds] + cells(

@@ -3,10 +3,11 @@
 // desktop_bench.py's table: the draw's pacing (measured / pauses, the desktop
 // rows' measure), the bytes a first visit transfers, gzipped, the time from
 // navigation until the five number labels are on screen, against the same for
-// a plain HTML page of the same controls served beside it (the runs taken in
-// turn, one of each), with where the page's time goes, and, in Chromium, the
-// page's own processor time while idle and Lighthouse's mobile performance
-// score, which scales with the host's processor.
+// a plain HTML page of the same controls served beside it (the median of each
+// pair's ratio, the pairs' pages opened in turn, the plain one first every
+// other time), with where the page's time goes, and, in Chromium, the page's
+// own processor time while idle and Lighthouse's mobile performance score,
+// which scales with the host's processor.
 // Usage: node bench/web_bench.mjs SITE_DIR [--pacing-runs N] [--startup-runs N] [--idle-seconds S]
 import { gzipSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
@@ -57,6 +58,14 @@ function startParts() {
         document: navigation.responseEnd, scripts: fetched('.js'), wasm: fetched('.wasm'),
         window: window.benchLog.window, shown: window.benchLog.shown,
     };
+}
+
+// From navigation to the plain page's controls on screen, in ms.
+async function plainPageShown(engine, address) {
+    const page = await openPage(engine, `${address}__test__/minimal.html`);
+    const shown = await page.evaluate(() => window.benchLog.shown);
+    await page.close();
+    return shown;
 }
 
 async function openPage(engine, address) {
@@ -154,11 +163,13 @@ async function main() {
         const version = await engine.describe();
         const parts = [];
         const minimalShown = [];
+        const startRatios = [];
         let transferred = 0;
+        // Each pair opens the two pages in turn, the plain one first every other time, so
+        // that neither always gains from what the engine warmed for the other.
         for (let run = 0; run < option('--startup-runs', 11); ++run) {
-            const minimal = await openPage(engine, `${address}__test__/minimal.html`);
-            minimalShown.push(await minimal.evaluate(() => window.benchLog.shown));
-            await minimal.close();
+            const plainFirst = run % 2 === 0;
+            if (plainFirst) minimalShown.push(await plainPageShown(engine, address));
             const page = await openPage(engine, address);
             await page.waitForFunction(() => document.readyState === 'complete');
             parts.push(await page.evaluate(startParts));
@@ -167,6 +178,8 @@ async function main() {
                 ...performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname)]);
             transferred = await firstVisitBytes(site, [...new Set(paths.filter((path) => !path.startsWith('/__test__/')))]);
             await page.close();
+            if (!plainFirst) minimalShown.push(await plainPageShown(engine, address));
+            startRatios.push(parts[run].shown / minimalShown[run]);
         }
         const endings = [];
         for (let run = 0; run < option('--startup-runs', 11); ++run) endings.push(await endTime(engine, address));
@@ -185,6 +198,7 @@ async function main() {
         console.log(JSON.stringify({
             engine: ENGINE, version, pacing, endMs: ending, gzippedBytes: transferred,
             shownMs: median(parts.map((part) => part.shown)), minimalShownMs: median(minimalShown),
+            startRatio: median(startRatios),
             startParts: Object.fromEntries(Object.keys(parts[0]).map((key) => [key, median(parts.map((part) => part[key]))])),
             idleTaskMs: idle?.task ?? null, idleScriptMs: idle?.script ?? null, idleSeconds, lighthouse: performance,
         }));

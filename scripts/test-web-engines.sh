@@ -5,12 +5,19 @@
 # (ESTRAZIA_ENGINE_DEADLINE_S, 30 minutes by default) and each test file one of
 # its own (ESTRAZIA_FILE_DEADLINE_S, see tests/web/deadline.mjs): a run that
 # passes it is stopped, counts as failed, and the next engine still runs.
+# Firefox, when it crashes as it starts, is started once more only once in the
+# whole run: every such crash is written to the run's record, shown at the end,
+# and a second one fails the run (see tests/web/engines.mjs).
 # Usage: scripts/test-web-engines.sh FILE.test.mjs...
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 deadline=${ESTRAZIA_ENGINE_DEADLINE_S:-1800}
 failed=()
+# The run's record of crashes at launch, shared by every test file's process; a run of its own, whatever called it.
+ESTRAZIA_LAUNCH_RETRIES=$(mktemp --tmpdir estrazia-crashes-at-launch.XXXXXX)
+export ESTRAZIA_LAUNCH_RETRIES
+trap 'rm -f "$ESTRAZIA_LAUNCH_RETRIES"' EXIT
 for engine in ${ESTRAZIA_ENGINES:-chromium firefox webkit}; do
     echo "== browser tests in $engine"
     status=0
@@ -22,7 +29,11 @@ for engine in ${ESTRAZIA_ENGINES:-chromium firefox webkit}; do
     fi
     [ "$status" -eq 0 ] || failed+=("$engine")
 done
-if [ ${#failed[@]} -gt 0 ]; then
-    echo "browser tests failed in: ${failed[*]}" >&2
+crashes=$(grep -c . "$ESTRAZIA_LAUNCH_RETRIES" || true)
+echo "Firefox crashed as it started, in this run: $crashes time(s) (the first is started once more; a second fails the run)"
+[ "$crashes" -eq 0 ] || sed 's/^/  /' "$ESTRAZIA_LAUNCH_RETRIES"
+[ "$crashes" -le 1 ] || echo "the run fails: Firefox crashed as it started $crashes times in it" >&2
+[ ${#failed[@]} -eq 0 ] || echo "browser tests failed in: ${failed[*]}" >&2
+if [ ${#failed[@]} -gt 0 ] || [ "$crashes" -gt 1 ]; then
     exit 1
 fi

@@ -13,6 +13,7 @@ const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 const SIZES = [
     { name: 'desktop', width: 1280, height: 800 },
     { name: 'phone', width: 360, height: 640, phone: true },
+    { name: 'desktop, dark theme', width: 1280, height: 800, dark: true },
     { name: 'phone, dark theme', width: 360, height: 640, phone: true, dark: true },
 ];
 

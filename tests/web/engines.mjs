@@ -6,10 +6,11 @@
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { createServer } from 'node:net';
-import { readFileSync, readdirSync, readlinkSync } from 'node:fs';
+import { subscribe } from 'node:diagnostics_channel';
+import { appendFileSync, readFileSync, readdirSync, readlinkSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
@@ -89,9 +90,13 @@ export async function closeAll() {
 // A stand-in for an engine that refuses a command, so that the tests' clean-up and
 // deadlines can be shown to hold: ESTRAZIA_ENGINE_FAULT=open makes every open() fail
 // after the page was made; =open-stall makes it never answer; =launch-crash crashes
-// the real browser as it starts, once it has started a helper process of its own.
+// the real browser as it starts, once it has started a helper process of its own,
+// every time; =launch-crash=N only at the first try of the run's first N launches.
 const FAULT = process.env.ESTRAZIA_ENGINE_FAULT || '';
-if (!['', 'open', 'open-stall', 'launch-crash'].includes(FAULT)) throw new Error(`unknown ESTRAZIA_ENGINE_FAULT "${FAULT}"`);
+const LAUNCH_CRASH = /^launch-crash(?:=(\d+))?$/.exec(FAULT);
+if (!['', 'open', 'open-stall'].includes(FAULT) && !LAUNCH_CRASH) throw new Error(`unknown ESTRAZIA_ENGINE_FAULT "${FAULT}"`);
+const crashesAsked = (retry) => LAUNCH_CRASH
+    && (LAUNCH_CRASH[1] === undefined || (!retry && crashesAtLaunch().length < Number(LAUNCH_CRASH[1])));
 async function refuseIfAsked() {
     if (FAULT === 'open') throw new Error('the engine refused to open a page (ESTRAZIA_ENGINE_FAULT=open)');
     if (FAULT === 'open-stall') await new Promise(() => {});
@@ -143,9 +148,9 @@ export async function launch({ profile = false, name = ENGINE, touch = false, da
     const folder = profile ? await mkdtemp(join(tmpdir(), `estrazia-${name}-profile-`)) : null;
     let engine;
     try {
-        const attempt = async () => {
+        const attempt = async (retry) => {
             const started = launcher(folder, { touch, dark });
-            if (FAULT === 'launch-crash') await crashWhileStarting(name, started);
+            if (crashesAsked(retry)) await crashWhileStarting(name, started);
             return started;
         };
         engine = await within(DEADLINES.launch, `${name} to start`, startOnceMoreIfKilled(name, attempt));
@@ -190,19 +195,56 @@ export async function launch({ profile = false, name = ENGINE, touch = false, da
 }
 
 // Firefox ESR is now and then ended by a signal as it starts, before it has
-// loaded a page (puppeteer says "Code: null"): a fault of the browser or the
-// machine, for nothing of ours has run in it yet, so it is started once more,
-// and the retry is said on stderr. A fault of ours in what it is started with
-// ends it again the same way, and fails as any other launch does.
+// loaded a page (puppeteer says "Code: null"). Our preferences and profile are
+// loaded by then, so a crash they caused now and then could hide behind a
+// retry: the browser is started once more only for the first such crash of a
+// whole run, and every one is written down, with the signal and what Firefox
+// said, on stderr and in the run's record (ESTRAZIA_LAUNCH_RETRIES, a file
+// that scripts/test-web-engines.sh makes for each run and reads at its end; a
+// process without one keeps its own count). A second crash in the run is not
+// retried, and fails the run.
 const ENDED_BY_SIGNAL = /Failed to launch the browser process: +Code: null/;
-async function startOnceMoreIfKilled(name, attempt) {
+const RUN_RECORD = process.env.ESTRAZIA_LAUNCH_RETRIES || '';
+const crashesHere = [];
+function crashesAtLaunch() {
+    if (!RUN_RECORD) return crashesHere;
     try {
-        return await attempt();
-    } catch (error) {
-        if (name !== 'firefox' || !ENDED_BY_SIGNAL.test(error.message)) throw error;
-        console.error(`${name} was ended by a signal as it started, before it loaded any page; starting it once more. `
-            + `What it said: ${error.message.split('\n').filter(Boolean).slice(0, 12).join(' | ')}`);
-        return attempt();
+        return readFileSync(RUN_RECORD, 'utf8').split('\n').filter(Boolean);
+    } catch {
+        return [];
+    }
+}
+function recordCrashAtLaunch(line) {
+    crashesHere.push(line);
+    if (RUN_RECORD) appendFileSync(RUN_RECORD, `${line}\n`);
+    console.error(line);
+}
+
+// The signal that last ended each program this process started: puppeteer's launch error leaves it out.
+// Node announces every child process on this channel as it is made, before anyone else can listen to it.
+const lastSignal = new Map();
+subscribe('child_process', ({ process: child }) => {
+    child.once('exit', (code, signal) => lastSignal.set(child.spawnfile, signal));
+});
+
+async function startOnceMoreIfKilled(name, attempt) {
+    for (let retry = false; ; retry = true) {
+        try {
+            return await attempt(retry);
+        } catch (error) {
+            if (name !== 'firefox' || !ENDED_BY_SIGNAL.test(error.message)) throw error;
+            const earlier = crashesAtLaunch();
+            const [failure, ...rest] = error.message.split('\n').filter((line) => line && !/^(stderr:|TROUBLESHOOTING)/.test(line));
+            const line = `${name} was ended by ${lastSignal.get(FIREFOX) ?? 'a signal'} as it started, before it loaded any page`
+                + ` (crash ${earlier.length + 1} at launch in this run, in ${basename(process.argv[1] ?? 'node')}`
+                + `${retry ? ', at its retry' : ''}; puppeteer: "${failure.replace(/\s+/g, ' ')}"); `
+                + `it said: ${rest.join(' | ') || 'nothing'}`;
+            recordCrashAtLaunch(line);
+            if (earlier.length > 0) {
+                throw new Error(`${line}\nNot started again: this run had a crash at launch before:\n  ${earlier.join('\n  ')}`);
+            }
+            console.error(`${name}: starting it once more, this run's one retry`);
+        }
     }
 }
 

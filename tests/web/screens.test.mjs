@@ -171,7 +171,7 @@ const EXPECT = {
         assert.ok(seen.fitted, 'the fitted layout');
         assertOnOneScreen(seen, 'tablet');
         assertNumbers(seen, 48, 'tablet');
-        assertTargets(seen, 44, 'tablet');
+        assertTargets(seen, 48, 'tablet');
         assert.ok(area(seen.main) >= 0.4 * screen.width * screen.height, 'the main window uses under 40 % of the screen');
     },
     mouse(seen) {
@@ -191,25 +191,51 @@ async function closeShared() {
     await Promise.all(pages.map((page) => page.then((opened) => opened.close()).catch(() => {})));
 }
 
+// Runs in the page: the layout in the first frame after each resize. The page lays itself out
+// at the resize event, which a frame runs before its animation callbacks, so it stands by then.
+function noteFirstFrames() {
+    window.__firstFrames = [];
+    addEventListener('resize', () => requestAnimationFrame(() => window.__firstFrames.push(
+        { width: innerWidth, height: innerHeight, fitted: document.documentElement.classList.contains('fitted') })));
+    return true;
+}
+
+// Over once the page has drawn two more frames: a new size is laid out and painted by then.
+const twoFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));
+
+// The shared page turned to the screen's size, two frames on; `turned` if its size changed.
 async function sharedPageOn(screen) {
     const touch = screen.kind !== 'mouse';
     if (!shared.has(touch)) {
         await closeShared();
-        shared.set(touch, openPage(screen));
+        shared.set(touch, openPage(screen).then(async (page) => {
+            await page.evaluate(noteFirstFrames);
+            return page;
+        }));
     }
     const page = await shared.get(touch);
-    await page.turn({ width: screen.width, height: screen.height });
-    await page.waitForFunction(({ width, height }) => innerWidth === width && innerHeight === height, screen);
-    // The layout follows a new width at the resize event, which comes before the next frame.
-    await page.waitForTimeout(100);
-    return page;
+    const size = { width: screen.width, height: screen.height };
+    const turned = await page.evaluate(({ width, height }) => {
+        window.__firstFrames.length = 0;
+        return innerWidth !== width || innerHeight !== height;
+    }, size);
+    await page.turn(size);
+    await page.waitForFunction(({ width, height }) => innerWidth === width && innerHeight === height, size);
+    await twoFrames(page);
+    return { page, turned };
 }
 
 for (const screen of SCREENS) {
     test(`${screen.kind}, ${screen.width}×${screen.height}`, { skip: unreachable(screen) ?? false }, async (t) => {
-        const page = await sharedPageOn(screen);
+        const { page, turned } = await sharedPageOn(screen);
         const seen = await page.evaluate(survey);
         t.diagnostic(row(screen, seen));
+        if (turned) {
+            const [first] = await page.evaluate(() => window.__firstFrames);
+            assert.ok(first, 'no resize reached the page');
+            assert.equal(first.fitted, seen.fitted,
+                `the layout came after the first frame of the new size (${first.width}×${first.height} then)`);
+        }
         EXPECT[screen.kind](seen, screen);
     });
 }
@@ -360,14 +386,29 @@ test('a phone turned during a draw', async (t) => {
                     window.__boxes.add(`${innerWidth} ${box.width.toFixed(1)}×${box.height.toFixed(1)}`);
                 }
             }).observe(document.getElementById('desktop'), { subtree: true, childList: true, characterData: true });
+            // When the page took each new size.
+            window.__turns = [];
+            addEventListener('resize', () => window.__turns.push({ t: performance.now(), width: innerWidth }));
         });
         await page.tap(button('START'));
         await page.waitForFunction(() => [...document.querySelectorAll('.label')].slice(1).some((label) => label.textContent !== '0'));
         await page.turn(side);
-        await page.waitForTimeout(1500);
+        // The draw goes on while the phone is on its side: a number changes at that width.
+        await page.waitForFunction((width) => [...window.__boxes].some((entry) => entry.startsWith(`${width} `)), side.width);
         await page.turn(upright);
+        await page.waitForFunction((width) => window.__turns.at(-1)?.width === width, upright.width);
+        // The turn's own work, laying out and painting the new size, counts as driven.
+        await twoFrames(page);
         const turnedUntil = await pageNow(page);
         const changes = await waitForDrawsEnd(page, 5);
+        // Both turns inside the draw, the last number still to come: otherwise nothing here was turned during a draw.
+        const turns = await page.evaluate(() => window.__turns);
+        const sideways = turns.find((turn) => turn.width === side.width);
+        const back = turns.findLast((turn) => turn.width === upright.width);
+        const [began, ended] = [changes[0].t, changes[changes.length - 1].t];
+        t.diagnostic(`draw from ${began.toFixed(0)} to ${ended.toFixed(0)} ms; turned at ${sideways?.t.toFixed(0)}, back at ${back?.t.toFixed(0)}`);
+        assert.ok(sideways && back && began < sideways.t && sideways.t < back.t && back.t < ended,
+            `the turns (${JSON.stringify(turns)}) were not both inside the draw, ${began.toFixed(0)} to ${ended.toFixed(0)} ms`);
         const { finals } = checkDraws(assert, changes, 5, { drivenUntil: turnedUntil });
         await page.waitForFunction(() => window.__announced.length > 0, null, { timeout: 30000 });
         const seen = await page.evaluate(survey);

@@ -2,7 +2,8 @@
 // open a page (a stand-in switched on by ESTRAZIA_ENGINE_FAULT), every test
 // file closes what it opened and ends, a file or an engine's run that stalls
 // is stopped at its deadline with a message naming what it waited for, and the
-// run goes on to the next engine. A browser that crashes as it starts ends its file at once.
+// run goes on to the next engine. A browser that crashes as it starts ends its file at once,
+// save Firefox's first such crash in a run, which is started once more and shown; a second fails the run.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -18,12 +19,12 @@ const ENGINES = FAULTY.filter((engine) => ASKED.includes(engine));
 // Each engine's pattern, in the order the engines run.
 const inTurn = (pattern) => new RegExp(ENGINES.map(pattern).join('[\\s\\S]*'));
 
-async function runEngines(files, env) {
+async function runEngines(engines, files, env) {
     const started = Date.now();
     // A run of its own, not one nested in this file's: node's test runner marks its files' processes.
     const { NODE_TEST_CONTEXT, ...outside } = process.env;
     const child = spawn('scripts/test-web-engines.sh', files.map((name) => `tests/web/${name}`), {
-        cwd: ROOT, env: { ...outside, ESTRAZIA_ENGINES: ENGINES.join(' '), ...env }, stdio: ['ignore', 'pipe', 'pipe'],
+        cwd: ROOT, env: { ...outside, ESTRAZIA_ENGINES: engines.join(' '), ...env }, stdio: ['ignore', 'pipe', 'pipe'],
     });
     let output = '';
     child.stdout.on('data', (chunk) => { output += chunk; });
@@ -52,13 +53,38 @@ const CASES = [
     },
     {
         name: 'a browser that crashes as it starts fails the file at once, leaving nothing behind to keep it waiting;'
-            + ' Firefox is started once more, saying so, and fails when it crashes again',
+            + ' Firefox is started once more, saying so, and fails the run when it crashes again',
         files: ['end.test.mjs'],
         env: { ESTRAZIA_ENGINE_FAULT: 'launch-crash', ESTRAZIA_ENGINE_DEADLINE_S: '240' },
         expect: [inTurn((engine) => `in ${engine}[\\s\\S]*Failed to launch the browser`),
-            ...(ENGINES.includes('firefox') ? [/firefox was ended by a signal as it started, before it loaded any page; starting it once more/] : [])],
-        never: [/passed (its|their) deadline/, /chromium was ended by a signal/],
+            ...(ENGINES.includes('firefox') ? [
+                /firefox was ended by SIGSEGV as it started, before it loaded any page \(crash 1 at launch in this run, in end\.test\.mjs;/,
+                /firefox: starting it once more, this run's one retry/,
+                /crash 2 at launch in this run, in end\.test\.mjs, at its retry;[\s\S]*Not started again/,
+                /Firefox crashed as it started, in this run: 2 time/] : [])],
+        never: [/passed (its|their) deadline/, /chromium was ended by/],
         within: ENGINES.length * 60,
+    },
+    {
+        name: "Firefox crashing at the run's first launch only is started once more, the crash is shown, and the run passes",
+        engines: ['firefox'],
+        files: ['end.test.mjs', 'info-windows.test.mjs'],
+        env: { ESTRAZIA_ENGINE_FAULT: 'launch-crash=1', ESTRAZIA_ENGINE_DEADLINE_S: '300' },
+        status: 0,
+        expect: [/Firefox crashed as it started, in this run: 1 time\(s\)[^\n]*\n {2}firefox was ended by SIGSEGV as it started[^\n]*crash 1 at launch in this run/],
+        never: [/crash 2 at launch/, /passed (its|their) deadline/],
+        within: 300,
+    },
+    {
+        name: 'Firefox crashing at two launches of a run fails the run, the second not started again',
+        engines: ['firefox'],
+        files: ['end.test.mjs', 'info-windows.test.mjs'],
+        env: { ESTRAZIA_ENGINE_FAULT: 'launch-crash=2', ESTRAZIA_ENGINE_DEADLINE_S: '300' },
+        expect: [/crash 1 at launch in this run, in [\w-]+\.test\.mjs;/,
+            /crash 2 at launch in this run, in [\w-]+\.test\.mjs;[\s\S]*Not started again/,
+            /the run fails: Firefox crashed as it started 2 times in it/],
+        never: [/at its retry/, /passed (its|their) deadline/],
+        within: 300,
     },
     {
         name: "a stalled engine's run is stopped at its deadline",
@@ -70,15 +96,19 @@ const CASES = [
     },
 ];
 
-for (const { name, files, env, expect, never, within } of CASES) {
-    const skip = ENGINES.length === 0 && `ESTRAZIA_ENGINES (${ASKED.join(' ')}) names neither ${FAULTY.join(' nor ')}`;
+for (const { name, engines: only = FAULTY, files, env, status: expected = 1, expect, never, within } of CASES) {
+    const engines = ENGINES.filter((engine) => only.includes(engine));
+    const skip = engines.length === 0 && `ESTRAZIA_ENGINES (${ASKED.join(' ')}) names none of ${only.join(', ')}`;
     test(name, skip ? { skip } : { timeout: 2 * within * 1000 }, async (t) => {
-        const { status, output, seconds } = await runEngines(files, env);
+        const { status, output, seconds } = await runEngines(engines, files, env);
         t.diagnostic(`ended after ${seconds.toFixed(0)} s with status ${status}`);
-        assert.equal(status, 1, output);
-        // Every engine ran, each after the one before it failed.
-        assert.match(output, inTurn((engine) => `== browser tests in ${engine}`));
-        assert.match(output, new RegExp(`browser tests failed in: ${ENGINES.join(' ')}\\n`));
+        const crashes = output.split('\n').filter((text) => /as it started|once more|Not started again/.test(text));
+        for (const line of new Set(crashes.map((text) => text.trim()))) t.diagnostic(line.slice(0, 600));
+        assert.equal(status, expected, output);
+        // Every engine ran, each after the one before it.
+        const order = engines.map((engine) => `== browser tests in ${engine}`).join('[\\s\\S]*');
+        assert.match(output, new RegExp(order));
+        if (expected !== 0) assert.match(output, new RegExp(`browser tests failed in: ${engines.join(' ')}\\n`));
         for (const pattern of expect) assert.match(output, pattern);
         for (const pattern of never) assert.doesNotMatch(output, pattern);
         assert.ok(seconds < within, `the run took ${seconds.toFixed(0)} s, more than ${within} s`);
