@@ -45,8 +45,8 @@ done
 # refused NAME WHAT REASON: the run logged as NAME failed, said REASON, and left no dist/.
 refused() {
     if [ "$3" -ne 0 ] && tr -s '[:space:]' ' ' <"$work/$1.log" | grep -qF "$2"; then
-        [ ! -e "$4" ] || { fail "$1 left $4 behind"; rm -rf "$4"; return; }
-        pass "$1 stops the run, which says \"$2\"; no $4 left"
+        [ ! -e "$4" ] || { fail "$1 left ${4#"$work/"} behind"; rm -rf "$4"; return; }
+        pass "$1 stops the run, which says \"$2\"; no ${4#"$work/"} left"
     else
         tail -n 5 "$work/$1.log"
         fail "$1 did not stop the run with \"$2\""
@@ -78,7 +78,7 @@ sed -i 's/^set(ESTRAZIA_PROFILE_KEYS$/set(ESTRAZIA_PROFILE_FIELDS/' "$tree/cmake
 emptied="no profile fields read from ESTRAZIA_PROFILE_KEYS in cmake/publisher.cmake"
 status=0
 make -C "$tree" --no-print-directory linux >"$work/empty-list-make.log" 2>&1 </dev/null || status=$?
-refused empty-list-make "$emptied" "$status" "$tree/build/linux/CMakeCache.txt"
+refused empty-list-make "$emptied" "$status" "$tree/build"
 mkdir -p "$tree/dist"
 echo earlier >"$tree/dist/SHA256SUMS"
 status=0
