@@ -19,9 +19,13 @@ export DONATION_URL
 # given on the command line, wins over the profile's address.
 override PUBLISHER := $(if $(PUBLISHER),$(abspath $(PUBLISHER)))
 export PUBLISHER
-# The profile's fields, as cmake/publisher.cmake lists them in ESTRAZIA_PROFILE_KEYS.
-PROFILE_FIELDS := $(shell sed -n '/^set(ESTRAZIA_PROFILE_KEYS/,/)/{s/set(ESTRAZIA_PROFILE_KEYS//;s/)//;p;}' cmake/publisher.cmake)
-PROFILE_ARGS = $(PROFILE_FIELDS:%=-U%) $${PUBLISHER:+-C "$$PUBLISHER"} \
+# The profile's fields, as cmake/publisher.cmake lists them in ESTRAZIA_PROFILE_KEYS,
+# read by CMake itself as packaging/package.sh reads them, in the recipe's shell
+# (so after the recipe has installed cmake). An empty answer stops the build:
+# without the -U options the old profile's values would stay in the build directory.
+READ_PROFILE_FIELDS = fields=$$(cmake -DNAMES=ON -P cmake/profile_fields.cmake) && [ -n "$$fields" ] || \
+    { echo "make: no profile fields read from ESTRAZIA_PROFILE_KEYS in cmake/publisher.cmake" >&2; exit 1; };
+PROFILE_ARGS = $$(printf -- '-U%s ' $$fields) $${PUBLISHER:+-C "$$PUBLISHER"} \
     $${DONATION_URL:+"-DESTRAZIA_DONATION_URL=$$DONATION_URL"}
 
 # Build the Linux program and start it on the current display.
@@ -40,7 +44,7 @@ test:
 # Unit tests over the in-memory toolkit, with ASan and UBSan.
 unit:
 	scripts/install-deps.sh core
-	cmake -S . -B build/unit $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DESTRAZIA_SANITIZE=ON $(PROFILE_ARGS)
+	$(READ_PROFILE_FIELDS) cmake -S . -B build/unit $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DESTRAZIA_SANITIZE=ON $(PROFILE_ARGS)
 	cmake --build build/unit
 	cd build/unit && ctest --output-on-failure --timeout 600
 
@@ -66,7 +70,7 @@ package:
 WINDOWS_CXX := $(shell sed -n 's/^set(CMAKE_CXX_COMPILER \(.*\))$$/\1/p' cmake/mingw-w64.cmake)
 windows:
 	scripts/install-deps.sh core windows
-	cmake $$(grep -qsF '/$(WINDOWS_CXX)")' build/windows/CMakeFiles/*/CMakeCXXCompiler.cmake || echo --fresh) \
+	$(READ_PROFILE_FIELDS) cmake $$(grep -qsF '/$(WINDOWS_CXX)")' build/windows/CMakeFiles/*/CMakeCXXCompiler.cmake || echo --fresh) \
 	    -S . -B build/windows $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(PROFILE_ARGS)
 	cmake --build build/windows
@@ -74,7 +78,7 @@ windows:
 # The Linux program over Qt 6 Widgets: build/linux/estrazia with xico.ico beside it.
 linux:
 	scripts/install-deps.sh core linux
-	cmake -S . -B build/linux $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DESTRAZIA_QT=ON $(PROFILE_ARGS)
+	$(READ_PROFILE_FIELDS) cmake -S . -B build/linux $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DESTRAZIA_QT=ON $(PROFILE_ARGS)
 	cmake --build build/linux --target estrazia
 
 # The browser build: build/web/site, served on 127.0.0.1 only.
@@ -85,7 +89,7 @@ web: web-site
 # the node on PATH is not Debian's own.
 web-site:
 	scripts/install-deps.sh core web
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=MinSizeRel $(PROFILE_ARGS)
+	$(READ_PROFILE_FIELDS) NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=MinSizeRel $(PROFILE_ARGS)
 	NODE_PATH=/usr/share/nodejs cmake --build build/web
 
 # Every picture of the icon drawn again from assets/icon.svg: assets/icons/,

@@ -1,4 +1,5 @@
-"""assets/icon_sizes.txt read for Python: each surface's name to its sizes in px."""
+"""assets/icon_sizes.txt read for Python: each surface's name to its sizes in px
+(a size written NAME=N, a file's name beside it, read as N)."""
 import os
 
 FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "icon_sizes.txt")
@@ -6,7 +7,7 @@ FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "icon_sizes.txt"
 
 def surfaces(path=FILE):
     with open(path, encoding="utf-8") as lines:
-        return {name: [int(size) for size in sizes]
+        return {name: [int(size.rpartition("=")[2]) for size in sizes]
                 for name, *sizes in (line.split() for line in lines if line.strip() and not line.startswith("#"))}
 
 

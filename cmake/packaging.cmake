@@ -1,6 +1,7 @@
-# Packages, all named and versioned from the one project() version:
-#   Windows build: estrazia-VERSION-windows-x64.zip with the program, its icon and LEGGIMI.txt;
-#   Linux build:   estrazia_VERSION_amd64.deb from the Qt program's own install rules.
+# Packages, all versioned from the one project() version, their file names
+# handed to cpack by each folder's pack.sh (packaging/names.sh):
+#   Windows build: the zip with the program, its icon and LEGGIMI.txt;
+#   Linux build:   the .deb from the Qt program's own install rules.
 # CMake's part of packaging/windows/ and packaging/debian/ (the zip's and the .deb's
 # files, fields and documents) and of packaging/msix/ (its manifest); each
 # folder's pack.sh runs cpack in its build directory.
@@ -10,18 +11,16 @@ set(CPACK_PACKAGE_VENDOR "${ESTRAZIA_PUBLISHER_NAME}")
 set(CPACK_PACKAGE_CONTACT "${ESTRAZIA_PUBLISHER_NAME} <${ESTRAZIA_PUBLISHER_EMAIL}>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${ESTRAZIA_HOMEPAGE_URL}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${ESTRAZIA_SUMMARY}")
-# In lines of at most 80 characters, as Debian's tools show a description.
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Estrazia suggerisce ${ESTRAZIA_SUMMARY_INLINE} con\n"
-    "un'estrazione animata: i cinque riquadri cambiano numero tante volte\n"
-    "quanti sono i cicli scelti, da 5 a 25, una colonna dopo l'altra, e alla\n"
-    "fine restano sui numeri proposti. Nessun numero mostrato supera 90.")
+# In lines of 72 characters, well inside the 80 Debian's tools show, each
+# begun with a blank in the control file by cpack.
+estrazia_wrap(CPACK_PACKAGE_DESCRIPTION "${ESTRAZIA_DESCRIPTION}" 72 "")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
     # Everything at the top of the archive, as a person unzips it beside the program.
     install(TARGETS estrazia RUNTIME DESTINATION .)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/xico.ico DESTINATION .)
+    estrazia_wrap(readme_description "${ESTRAZIA_DESCRIPTION}" 75 "")
     configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/LEGGIMI.txt.in ${CMAKE_BINARY_DIR}/LEGGIMI.txt
                    @ONLY NEWLINE_STYLE CRLF)
     install(FILES ${CMAKE_BINARY_DIR}/LEGGIMI.txt DESTINATION .)
@@ -38,7 +37,6 @@ if(WIN32)
     estrazia_xml_text(msix_publisher_name "${ESTRAZIA_PUBLISHER_NAME}")
     configure_file(${PROJECT_SOURCE_DIR}/packaging/msix/AppxManifest.xml.in ${CMAKE_BINARY_DIR}/AppxManifest.xml @ONLY)
     set(CPACK_GENERATOR ZIP)
-    set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows-x64)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 elseif(ESTRAZIA_QT)
     set(CPACK_GENERATOR DEB)

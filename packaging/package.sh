@@ -8,9 +8,12 @@
 #   packaging/debian/   estrazia_VERSION_amd64.deb        (the Linux program, its icons, desktop entry, manual page, copyright and changelog)
 #   packaging/web/      estrazia-VERSION-web.zip          (the browser build's site, ready for any static host)
 #                       SHA256SUMS                        (of the five packages above)
-# VERSION is the one in the top CMakeLists.txt. Every time stamp in them is the
-# last commit's, so the same commit always packs to the same bytes. Then checks
-# what was packed (tests/packaging/check-packages.sh), unless --no-check is given.
+# VERSION is the one in the top CMakeLists.txt; packaging/names.sh names the
+# files. Every time stamp in them is the last commit's, so the same commit always
+# packs to the same bytes. Before packing, checks that the three builds carry one
+# profile and one donation address; after, checks what was packed
+# (tests/packaging/check-packages.sh), unless --no-check is given. dist/ is kept
+# only when every one of these checks passed.
 # All three programs open the address DONATION_URL names (from the environment;
 # the example one without it), and every package names the publisher PUBLISHER's
 # profile gives (placeholders without one).
@@ -34,15 +37,15 @@ export SOURCE_DATE_EPOCH
 export TZ=UTC LC_ALL=C
 umask 022
 
-# A run that stops before everything is packed leaves no dist/ at all: never an
-# unsigned program, or a SHA256SUMS that lists one, where signed ones were asked for.
+# A run that stops before everything is packed and checked leaves no dist/ at
+# all: never an unsigned program, or a SHA256SUMS that lists one, where signed
+# ones were asked for, nor packages that failed a check.
 rm -rf dist
-packed=""
+checked=""
 private=""  # the PIN or password copies, removed however the run ends
 clean_up() {
-    local status=$?
     [ -z "$private" ] || rm -rf "$private"
-    [ "$status" -eq 0 ] || [ -n "$packed" ] || rm -rf dist
+    [ -n "$checked" ] || rm -rf dist
 }
 trap clean_up EXIT
 trap 'exit 130' INT
@@ -58,15 +61,29 @@ resolve() {
 source packaging/signing/set-up.sh
 set_up_signing
 
+# The profile's fields, as CMake reads cmake/publisher.cmake: without them the
+# builds could not be compared below.
+fields=$(cmake -DNAMES=ON -P cmake/profile_fields.cmake) || fields=""
+[ -n "$fields" ] || refuse "no profile fields read from ESTRAZIA_PROFILE_KEYS in cmake/publisher.cmake"
+
 make --no-print-directory windows linux web-site >/dev/null
 
+# The publisher's profile and the address "Dona" opens, as the three builds
+# were configured: the same in each, and the address inside each program.
 cached() { sed -n "s/^$2:STRING=//p" "build/$1/CMakeCache.txt"; }
+for field in $fields; do
+    for build in windows web; do
+        [ "$(cached $build $field)" = "$(cached linux $field)" ] ||
+            refuse "$field: build/$build has \"$(cached $build $field)\", build/linux \"$(cached linux $field)\""
+    done
+done
+donation=$(cached linux ESTRAZIA_DONATION_URL)
+for program in build/windows/estrazia.exe build/linux/estrazia build/web/site/estrazia.wasm; do
+    grep -qF -- "$donation" "$program" || refuse "ESTRAZIA_DONATION_URL: $program does not hold $donation"
+done
+
 version=$(sed -n 's/^project(estrazia VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-zip_file=estrazia-$version-windows-x64.zip
-setup_file=estrazia-$version-setup.exe
-deb_file=estrazia_${version}_amd64.deb
-web_file=estrazia-$version-web.zip
-msix_file=estrazia-$version-x64.msix
+source packaging/names.sh
 mkdir -p dist
 
 # Each format in turn; the MSIX and winget's manifests take what the Windows one made.
@@ -75,21 +92,7 @@ for format in windows msix winget debian web; do
 done
 
 (cd dist && sha256sum "$zip_file" "$setup_file" "$msix_file" "$deb_file" "$web_file" >SHA256SUMS)
-packed=yes
 echo "packed: $(cd dist && echo *)  (time stamps: $(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T') UTC)"
-
-# The publisher's profile and the address "Dona" opens, as the three builds
-# were configured: the same in each, and the address inside each program.
-for field in $(cmake -P cmake/profile_fields.cmake | sed -n 's/^-- \(ESTRAZIA_[A-Z_]*\)=.*/\1/p'); do
-    for build in windows web; do
-        [ "$(cached $build $field)" = "$(cached linux $field)" ] ||
-            { echo "build/$build has $field=$(cached $build $field), build/linux $(cached linux $field)"; exit 1; }
-    done
-done
-donation=$(cached linux ESTRAZIA_DONATION_URL)
-for program in build/windows/estrazia.exe build/linux/estrazia build/web/site/estrazia.wasm; do
-    grep -qF -- "$donation" "$program" || { echo "$program does not hold the donation address $donation"; exit 1; }
-done
 example=$(sed -n 's/^set(ESTRAZIA_EXAMPLE_DONATION_URL "\(.*\)")$/\1/p' cmake/donation_url.cmake)
 if [ "$donation" = "$example" ]; then
     echo "WARNING: the packages carry the example donation address $donation; for the real page: make package DONATION_URL=https://..."
@@ -107,3 +110,4 @@ fi
 
 [ "${1:-}" = --no-check ] ||
     tests/packaging/check-packages.sh "dist/$zip_file" "dist/$setup_file" "dist/$msix_file" "dist/$deb_file" "dist/$web_file"
+checked=yes

@@ -17,5 +17,6 @@ set -euo pipefail
 version=$1
 dist=$2
 cmake --build build/linux --target estrazia >/dev/null
-(cd build/linux && cpack -G DEB -B package >/dev/null)
-cp "build/linux/package/estrazia_${version}_amd64.deb" "$dist/"
+source packaging/names.sh
+(cd build/linux && cpack -G DEB -B package -D "CPACK_DEBIAN_FILE_NAME=$deb_file" >/dev/null)
+cp "build/linux/package/$deb_file" "$dist/"

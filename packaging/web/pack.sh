@@ -9,7 +9,8 @@
 set -euo pipefail
 version=$1
 dist=$2
-python3 - build/web/site "$dist/estrazia-$version-web.zip" <<'PY'
+source packaging/names.sh
+python3 - build/web/site "$dist/$web_file" <<'PY'
 import os, sys, time, zipfile
 site, target = sys.argv[1:]
 stamp = time.gmtime(max(int(os.environ["SOURCE_DATE_EPOCH"]), 315532800))[:6]

@@ -14,8 +14,7 @@
 set -euo pipefail
 version=$1
 dist=$2
-zip_file=estrazia-$version-windows-x64.zip
-setup_file=estrazia-$version-setup.exe
+source packaging/names.sh
 cpack_signing=()
 nsis_signing=()
 if [ -n "${SIGN_PKCS12:-}${SIGN_KEY:-}" ]; then
@@ -39,7 +38,7 @@ PY
 # The signature's "more information" link: the publisher's homepage, as the Windows build has it.
 SIGN_INFO_URL=$(sed -n 's/^ESTRAZIA_HOMEPAGE_URL:STRING=//p' build/windows/CMakeCache.txt)
 export SIGN_INFO_URL
-(cd build/windows && cpack -G ZIP -B package "${cpack_signing[@]}" >/dev/null)
+(cd build/windows && cpack -G ZIP -B package -D "CPACK_PACKAGE_FILE_NAME=${zip_file%.zip}" "${cpack_signing[@]}" >/dev/null)
 cp "build/windows/package/$zip_file" "$dist/"
 
 # The setup installs exactly the files of the archive.

@@ -11,5 +11,6 @@
 set -euo pipefail
 version=$1
 dist=$2
-python3 packaging/winget/winget-manifests.py build/windows/CMakeCache.txt "$dist/estrazia-$version-setup.exe" \
+source packaging/names.sh
+python3 packaging/winget/winget-manifests.py build/windows/CMakeCache.txt "$dist/$setup_file" \
     "$version" "$dist/winget"

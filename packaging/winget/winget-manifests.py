@@ -14,7 +14,6 @@ quoted, so that no YAML reader takes a version, a date or a hash for a number.
 """
 import hashlib
 import os
-import re
 import sys
 import time
 
@@ -23,30 +22,16 @@ SCHEMA = "https://aka.ms/winget-manifest.%s." + MANIFEST_VERSION + ".schema.json
 # The setup's own uninstall key, which names the program whoever publishes it.
 PRODUCT_CODE = "Estrazia"
 
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import description  # noqa: E402
 
-def summaries(path=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "description.cmake")):
-    """The one-line description in Italian and in English, as cmake/description.cmake words them."""
-    with open(path, encoding="utf-8") as source:
-        found = dict(re.findall(r'^set\((ESTRAZIA_SUMMARY(?:_EN)?) "([^"]*)"\)$', source.read(), re.M))
-    return found["ESTRAZIA_SUMMARY"], found["ESTRAZIA_SUMMARY_EN"]
-
-
-def inline(summary):
-    """The line as it reads inside a sentence."""
-    return summary[:1].lower() + summary[1:]
-
-
-SUMMARY, SUMMARY_EN = summaries()
+TEXTS = description.texts()
+# Each locale's one line, its paragraph (on one line: winget shows it as it flows) and its search tags.
 DESCRIPTIONS = {
-    "it-IT": (SUMMARY,
-              "Estrazia suggerisce " + inline(SUMMARY) + " con un'estrazione animata: "
-              "i cinque riquadri cambiano numero tante volte quanti sono i cicli scelti, da 5 a 25, "
-              "una colonna dopo l'altra, e alla fine restano sui numeri proposti.",
+    "it-IT": (TEXTS["ESTRAZIA_SUMMARY"], TEXTS["ESTRAZIA_DESCRIPTION"],
               ["lotto", "numeri", "estrazione", "ruota", "roma"]),
-    "en-US": (SUMMARY_EN,
-              "Estrazia suggests " + inline(SUMMARY_EN) + " by an animated draw: "
-              "the five numbers change as many times as the cycles chosen, from 5 to 25, one column after "
-              "another, and then stay on the numbers suggested. Its windows speak Italian.",
+    "en-US": (TEXTS["ESTRAZIA_SUMMARY_EN"], TEXTS["ESTRAZIA_DESCRIPTION_EN"],
               ["lotto", "lottery", "numbers", "italy", "draw"]),
 }
 

@@ -14,7 +14,7 @@
 # ended, and removed again. Debian's lintian finds no error and no warning in
 # the .deb, whose manual page man shows without a warning. Every package carries the publisher's profile
 # (PUBLISHER, placeholders without one) as tests/packaging/publisher_test.py reads it,
-# and the one-line description (tests/packaging/description_test.py).
+# and the one-line and long descriptions (tests/packaging/description_test.py).
 # Every picture of the icon they carry is sharp, of its size and as drawn
 # (tests/icons/packages_test.py).
 # The web archive holds the browser build's site exactly as the browser tests
@@ -73,7 +73,8 @@ PY
 (
     export WINEPREFIX="$root/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
     source scripts/wine-env.sh &&
-        scripts/with-xvfb.sh python3 tests/packaging/setup_test.py "$setup_file" "$zip_file" "$version"
+        scripts/with-xvfb.sh python3 tests/packaging/setup_test.py "$setup_file" "$zip_file" "$version" \
+            "$root/Estrazia.lnk"
 ) || fail "the setup did not install, upgrade or uninstall as it should"
 
 # Stand-ins for the DLLs the setup and its uninstaller load, left beside them,
@@ -180,9 +181,11 @@ tests/packaging/lintian_test.sh "$deb_file" || fail "lintian finds errors or war
 # The publisher's profile (PUBLISHER, as the packages were built), where each package's readers look.
 python3 tests/packaging/publisher_test.py "$zip_file" "$setup_file" "$msix_file" "$deb_file" "$web_file" ||
     fail "a package does not carry the publisher's profile as it should"
-# The one-line description, in every package that shows it.
+# The one-line description and the long one, in every package that shows them,
+# the setup's through the Start-menu shortcut it installed.
 python3 tests/packaging/description_test.py "$zip_file" "$msix_file" "$deb_file" "$web_file" \
-    "$(dirname "$setup_file")/winget" || fail "a package does not say the one-line description of cmake/description.cmake"
+    "$(dirname "$setup_file")/winget" "$root/Estrazia.lnk" ||
+    fail "a package does not say the descriptions of cmake/description.cmake"
 
 # Starts the program, waits for its main window, presses END: the exit status.
 start_and_end() {

@@ -1,6 +1,8 @@
 """The Windows setup as a user meets it, under Wine in a prefix of its own.
 
-Usage: setup_test.py SETUP.exe WINDOWS.zip VERSION
+Usage: setup_test.py SETUP.exe WINDOWS.zip VERSION [SHORTCUT_COPY.lnk]
+With SHORTCUT_COPY.lnk, the Start-menu shortcut the first install makes is
+copied there, for tests/packaging/description_test.py to read its description.
 Needs DISPLAY (a private Xvfb) and WINEPREFIX set to a fresh prefix. In order:
 the setup asks for no administrator rights and speaks Italian; /S installs the
 archive's files, the Start-menu shortcut and the uninstall entry (naming the
@@ -13,6 +15,7 @@ there, and its uninstall leaves no folder behind. Stops at the first failure.
 import functools
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -130,7 +133,7 @@ def run_command_line(command_line):
 # --- What the setup leaves ------------------------------------------------------------
 
 def shortcut(path):
-    """Target, working folder and icon of a shell link (.lnk) file."""
+    """Target, working folder, icon and description (its tooltip) of a shell link (.lnk) file."""
     with open(path, "rb") as f:
         data = f.read()
     flags = int.from_bytes(data[0x14:0x18], "little")
@@ -150,7 +153,7 @@ def shortcut(path):
             count = int.from_bytes(data[at:at + 2], "little")
             strings[name] = data[at + 2:at + 2 + 2 * count].decode("utf-16-le").rstrip("\0")
             at += 2 + 2 * count
-    return target, strings.get("folder", ""), strings.get("icon", "")
+    return target, strings.get("folder", ""), strings.get("icon", ""), strings.get("name", "")
 
 
 class Places:
@@ -175,7 +178,7 @@ def check_installed(places, folder, archive, version):
     check(os.path.isfile(places.shortcut), "no Start-menu shortcut Estrazia")
     links = [name for name in os.listdir(places.start_menu) if "estrazia" in name.lower()]
     check(links == ["Estrazia.lnk"], "the Start menu holds %s" % links)
-    target, working_folder, icon = shortcut(places.shortcut)
+    target, working_folder, icon, _ = shortcut(places.shortcut)
     check(target.lower() == (folder + r"\estrazia.exe").lower(), "the shortcut points to %r" % target)
     check(working_folder.lower() == folder.lower(), "the shortcut starts in %r" % working_folder)
     check(icon.lower() == (folder + r"\xico.ico").lower(), "the shortcut's icon is %r" % icon)
@@ -250,9 +253,11 @@ def speaks_italian(setup):
     return 'started without /S, the setup shows its window "Installazione di Estrazia"'
 
 
-def silent_install(setup, archive, version, places):
+def silent_install(setup, archive, version, places, keep_shortcut):
     install(setup)
     check_installed(places, places.default_folder, archive, version)
+    if keep_shortcut:
+        shutil.copyfile(places.shortcut, keep_shortcut)
     return "/S installs %s, the uninstaller, the shortcut and the uninstall entry in %s" % (
         ", ".join(sorted(archive.namelist())), places.default_folder)
 
@@ -322,6 +327,7 @@ def chosen_folder(setup, archive, version, places):
 
 def main():
     setup, zip_file, version = sys.argv[1:4]
+    keep_shortcut = sys.argv[4] if len(sys.argv) > 4 else None
     archive = zipfile.ZipFile(zip_file)
     setup = os.path.abspath(setup)
     # A server that stays up between the many short wine commands: each saves a cold start.
@@ -330,7 +336,7 @@ def main():
     steps = [
         lambda: no_administrator_prompt(setup),
         lambda: speaks_italian(setup),
-        lambda: silent_install(setup, archive, version, places),
+        lambda: silent_install(setup, archive, version, places, keep_shortcut),
         lambda: program_runs(places),
         lambda: upgrade_in_place(setup, archive, version, places),
         lambda: uninstall_keeps_user_files(places),

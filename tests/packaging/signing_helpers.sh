@@ -25,8 +25,9 @@ pass() { echo "PASS: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 version=$(sed -n 's/^project(estrazia VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-zip_name=estrazia-$version-windows-x64.zip
-setup_name=estrazia-$version-setup.exe
+source packaging/names.sh
+zip_name=$zip_file
+setup_name=$setup_file
 
 # osslsigncode as package.sh finds it on PATH, noting each command line first.
 mkdir -p "$work/shim"
@@ -93,9 +94,19 @@ setup_works() {
 }
 
 # take_uninstaller BUILD: the uninstaller that build's setup installs, as $work/BUILD-uninstaller.exe.
+# The setup runs to its end with an open standard input (closed, Wine's client
+# takes descriptor 0 for its socket) once the prefix's server of the step before
+# has ended; its status is said, and with a failure what Wine said (its errors on).
 take_uninstaller() {
-    local folder='C:\estrazia-'$1
-    scripts/with-xvfb.sh wine "$work/$1/$setup_name" /S "/D=$folder" >/dev/null 2>&1 || true
-    cp "$WINEPREFIX/drive_c/estrazia-$1/disinstalla.exe" "$work/$1-uninstaller.exe" 2>/dev/null ||
-        fail "the $1 setup installed no uninstaller in $folder"
+    local folder='C:\estrazia-'$1 log="$work/take_uninstaller-$1.log" status=0 started=$SECONDS
+    wineserver -w
+    WINEDEBUG=-all,err+all scripts/with-xvfb.sh wine "$work/$1/$setup_name" /S "/D=$folder" \
+        </dev/null >"$log" 2>&1 || status=$?
+    echo "the $1 setup /S /D=$folder ended with status $status in $((SECONDS - started)) s"
+    if [ "$status" -eq 0 ] && cp "$WINEPREFIX/drive_c/estrazia-$1/disinstalla.exe" "$work/$1-uninstaller.exe"; then
+        return 0
+    fi
+    sed 's/^/  wine: /' "$log"
+    ls -la "$WINEPREFIX/drive_c/estrazia-$1" 2>&1 | sed 's/^/  /'
+    fail "the $1 setup installed no uninstaller in $folder (status $status)"
 }
