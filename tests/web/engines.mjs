@@ -308,6 +308,8 @@ function puppeteerSession(page, context, persistent, touch) {
                 close: () => popup.close(),
             };
         },
+        // How many nodes of the accessibility tree a screen reader meets with this role and name.
+        accessible: async (role, name) => (await page.$$(`::-p-aria([name=${JSON.stringify(name)}][role="${role}"])`)).length,
         cdp: () => page.createCDPSession(),
         close: () => (persistent ? page.close() : context.close()),
     };
@@ -484,6 +486,8 @@ function webkitSession(call, id, { width = 1280, height = 800 }, forget) {
                 close: () => inPopup(() => call('DELETE', at('/window'))),
             };
         },
+        // WebKitWebDriver's computed role and label are the element's own, inert or not: not the tree.
+        accessible: () => { throw new Error('WebKitGTK shows its accessibility tree over AT-SPI only'); },
         cdp: () => { throw new Error('WebKit has no DevTools protocol'); },
         async close() {
             await call('DELETE', at('')).catch(() => {});
@@ -547,6 +551,7 @@ class Page {
     waitForTimeout(ms) { return sleep(ms); }
     popup(action) { return this.session.popup(action); }
     cdp() { return this.session.cdp(); }
+    accessible(role, name) { return this.session.accessible(role, name); }
     close() { return this.session.close(); }
 
     // Over once a new document has loaded: the old one, marked, may stand complete a while after the call.
