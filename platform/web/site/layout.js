@@ -54,13 +54,12 @@ const EstraziaLayout = (() => {
     function coverUnderSheet(fitted) {
         const frames = EstraziaPage.windows();
         const sheet = fitted && frames.length > 1 ? frames[frames.length - 1] : null;
-        const focusCovered = sheet !== null && frames.some((frame) => frame !== sheet && frame.contains(document.activeElement));
+        // The focus never rests on what the sheet covers.
+        if (sheet !== null && frames.some((frame) => frame !== sheet && frame.contains(document.activeElement))) sheet.focus();
         for (const frame of frames) {
             frame.inert = sheet !== null && frame !== sheet;
             if (frame.getAttribute('role') === 'dialog') frame.setAttribute('aria-modal', String(frame === sheet));
         }
-        // The focus never rests on what the sheet covers.
-        if (focusCovered) sheet.focus();
     }
 
     window.addEventListener('resize', update);
