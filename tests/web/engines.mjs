@@ -280,6 +280,7 @@ function puppeteerSession(page, context, persistent, touch) {
         evaluate: (expression) => page.evaluate(expression),
         click: async (expression) => (await handle(expression)).click(),
         tap: async (expression) => (await handle(expression)).tap(),
+        tapAt: (x, y) => page.touchscreen.tap(x, y),
         press: (key) => page.keyboard.press(key === 'Space' ? ' ' : key),
         screenshot: (path) => page.screenshot({ path }),
         // The device turned: a new size, and in Chromium the screen's orientation with it.
@@ -456,6 +457,11 @@ function webkitSession(call, id, { width = 1280, height = 800 }, forget) {
             await call('POST', at('/actions'), { actions: [{ type: 'pointer', id: 'finger', parameters: { pointerType: 'touch' },
                 actions: [{ type: 'pointerMove', origin: target, x: 0, y: 0 }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }] });
         },
+        async tapAt(x, y) {
+            await call('POST', at('/actions'), { actions: [{ type: 'pointer', id: 'finger', parameters: { pointerType: 'touch' },
+                actions: [{ type: 'pointerMove', origin: 'viewport', x: Math.round(x), y: Math.round(y) },
+                    { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }] });
+        },
         async press(key) {
             const value = KEYS[key] ?? key;
             await call('POST', at('/actions'), { actions: [{ type: 'key', id: 'keyboard',
@@ -545,6 +551,8 @@ class Page {
     locator(selector) { return new Locator(this, parse(selector)); }
     click(selector) { return this.locator(selector).click(); }
     tap(selector) { return this.locator(selector).tap(); }
+    // A finger at a point of the viewport, whatever stands there.
+    tapAt(x, y) { return this.session.tapAt(x, y); }
     focus(selector) { return this.locator(selector).focus(); }
     screenshot({ path }) { return this.session.screenshot(path); }
     turn(size) { return this.session.turn(size); }

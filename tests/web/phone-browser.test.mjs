@@ -3,7 +3,7 @@
 // of the title bar under it in the light and in the dark theme.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { MAIN, SITE, engineLooks, serveRecorded } from './browser.mjs';
+import { ENGINE, MAIN, SITE, engineLooks, serveRecorded } from './browser.mjs';
 
 const PHONE = { width: 390, height: 844, phone: true };
 
@@ -47,11 +47,12 @@ test('on a phone a pull from the top stops at the page, on the main window and o
         await page.locator('#desktop > section.window[role="dialog"]').waitFor();
         assert.deepEqual(await overscroll(), { fitted: true, page: 'none', sheet: 'none' });
 
-        // Each engine that knows the property, prefixed or not, leaves the text at the page's size.
+        // Each engine that knows the property, prefixed or not, leaves the text at the page's size
+        // (WebKitGTK knows it not: only WebKit on a phone enlarges text).
         const adjust = await page.evaluate(() => ['textSizeAdjust', 'webkitTextSizeAdjust', 'MozTextSizeAdjust']
             .filter((name) => name in document.documentElement.style)
             .map((name) => `${name} ${getComputedStyle(document.documentElement)[name]}`));
-        assert.ok(adjust.length > 0, 'the engine knows no text size adjustment');
+        assert.ok(adjust.length > 0 || ENGINE === 'webkit', 'the engine knows no text size adjustment');
         for (const entry of adjust) assert.match(entry, / (100%|none)$/);
     } finally {
         await page.close();

@@ -110,12 +110,13 @@ for (const opener of ['HELP', 'DONAZIONI']) {
                 for (const kind of ['pointerdown', 'touchstart', 'click'])
                     main.addEventListener(kind, (event) => window.__reachedMain.push(event.type), true);
             });
+            const centre = { x: startBox.x + startBox.width / 2, y: startBox.y + startBox.height / 2 };
             const under = await page.evaluate(({ x, y }) => {
                 const found = document.elementFromPoint(x, y);
                 return found && found.closest('#desktop > section.window')?.getAttribute('role');
-            }, { x: startBox.x + startBox.width / 2, y: startBox.y + startBox.height / 2 });
+            }, centre);
             assert.equal(under, 'dialog', 'what stands where START was');
-            await page.tap(button('START'));
+            await page.tapAt(centre.x, centre.y);
             assert.equal(await page.locator(INFO).count(), 1, 'the sheet closed');
             assert.deepEqual(await page.evaluate(() => window.__reachedMain), [], 'a tap reached the main window');
             assert.ok(!(await traces(page)).includes('Button Button1 was pressed'), 'START was pressed');
