@@ -1,6 +1,7 @@
 // Serves a folder of static files on 127.0.0.1 only, as any static host would.
 // Usage: node scripts/serve-web.mjs DIR [PORT]   (PORT 0: any free port)
 // Prints the address to open on its first line.
+import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -12,6 +13,7 @@ const TYPES = {
     '.wasm': 'application/wasm',
     '.ico': 'image/x-icon',
     '.png': 'image/png',
+    '.svg': 'image/svg+xml',
     '.json': 'application/json',
     '.webmanifest': 'application/manifest+json',
     '.txt': 'text/plain; charset=utf-8',
@@ -29,10 +31,14 @@ export async function serveFile(root, request, response) {
     try {
         if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
         const body = await readFile(file);
-        response.writeHead(200, {
-            'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
-            'Cache-Control': 'no-cache',
-        });
+        // Every response is checked again before it is used, and a copy still current costs no body.
+        const tag = `"${createHash('sha256').update(body).digest('base64url').slice(0, 22)}"`;
+        const headers = { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache', ETag: tag };
+        if (request.headers['if-none-match'] === tag) {
+            response.writeHead(304, headers).end();
+            return;
+        }
+        response.writeHead(200, headers);
         response.end(request.method === 'HEAD' ? undefined : body);
     } catch {
         response.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' }).end('Non trovato\n');

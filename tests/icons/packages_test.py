@@ -1,7 +1,8 @@
 """Every picture of the icon that the packages and the site carry, read back
 from the packages by readers of the tests' own (Pillow, icoutils, cairosvg),
 never by the code that draws them. Checks, each one reported:
-  - xico.ico, the same bytes in every package: 16, 20, 24, 32, 40, 48, 64 and
+  - xico.ico, the same bytes in every package (the site shows assets/icon.svg
+    itself instead, and carries no xico.ico): 16, 20, 24, 32, 40, 48, 64 and
     256 px, up to 32 px as 32-bit bitmaps with masks, the larger as PNG, the
     256 px one listed with width and height bytes 0;
   - estrazia.exe: its first icon group holds xico.ico's images byte for byte;
@@ -228,10 +229,12 @@ def main():
     windows, store, web = zip_files(sys.argv[1]), zip_files(sys.argv[2]), zip_files(sys.argv[4])
     deb = deb_files(sys.argv[3])
     ico = windows["xico.ico"]
-    copies = {"the MSIX": store.get("xico.ico"), "the .deb": deb.get("usr/libexec/estrazia/xico.ico"),
-              "the site": web.get("xico.ico")}
-    check(all(copy == ico for copy in copies.values()), "the same xico.ico in the zip, the MSIX, the .deb and the site")
-    check(b'<link rel="icon" href="xico.ico">' in web["index.html"], "the site's favicon is xico.ico")
+    copies = {"the MSIX": store.get("xico.ico"), "the .deb": deb.get("usr/libexec/estrazia/xico.ico")}
+    check(all(copy == ico for copy in copies.values()), "the same xico.ico in the zip, the MSIX and the .deb")
+    # The site's icon is the drawing itself, which every engine takes at any size.
+    with open(DRAWING, "rb") as f:
+        check(web.get("icon.svg") == f.read() and "xico.ico" not in web, "the site's icon is assets/icon.svg, alone")
+    check(b'<link rel="icon" href="icon.svg" type="image/svg+xml"' in web["index.html"], "the site's favicon is icon.svg")
 
     hicolor = {int(m.group(1)): (path, data) for path, data in deb.items()
                for m in [re.fullmatch(r"usr/share/icons/hicolor/(\d+)x\1/apps/[^/]+\.png", path)] if m}

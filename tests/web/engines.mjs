@@ -322,6 +322,7 @@ function puppeteerSession(page, context, persistent, touch) {
         evaluate: (expression) => page.evaluate(expression),
         click: async (expression) => (await handle(expression)).click(),
         tap: async (expression) => (await handle(expression)).tap(),
+        tapAt: (x, y) => page.touchscreen.tap(x, y),
         press: (key) => page.keyboard.press(key === 'Space' ? ' ' : key),
         screenshot: (path) => page.screenshot({ path }),
         // The device turned: a new size, and in Chromium the screen's orientation with it.
@@ -350,6 +351,8 @@ function puppeteerSession(page, context, persistent, touch) {
                 close: () => popup.close(),
             };
         },
+        // How many nodes of the accessibility tree a screen reader meets with this role and name.
+        accessible: async (role, name) => (await page.$$(`::-p-aria([name=${JSON.stringify(name)}][role="${role}"])`)).length,
         cdp: () => page.createCDPSession(),
         close: () => (persistent ? page.close() : context.close()),
     };
@@ -496,6 +499,11 @@ function webkitSession(call, id, { width = 1280, height = 800 }, forget) {
             await call('POST', at('/actions'), { actions: [{ type: 'pointer', id: 'finger', parameters: { pointerType: 'touch' },
                 actions: [{ type: 'pointerMove', origin: target, x: 0, y: 0 }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }] });
         },
+        async tapAt(x, y) {
+            await call('POST', at('/actions'), { actions: [{ type: 'pointer', id: 'finger', parameters: { pointerType: 'touch' },
+                actions: [{ type: 'pointerMove', origin: 'viewport', x: Math.round(x), y: Math.round(y) },
+                    { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }] });
+        },
         async press(key) {
             const value = KEYS[key] ?? key;
             await call('POST', at('/actions'), { actions: [{ type: 'key', id: 'keyboard',
@@ -526,6 +534,8 @@ function webkitSession(call, id, { width = 1280, height = 800 }, forget) {
                 close: () => inPopup(() => call('DELETE', at('/window'))),
             };
         },
+        // WebKitWebDriver's computed role and label are the element's own, inert or not: not the tree.
+        accessible: () => { throw new Error('WebKitGTK shows its accessibility tree over AT-SPI only'); },
         cdp: () => { throw new Error('WebKit has no DevTools protocol'); },
         async close() {
             await call('DELETE', at('')).catch(() => {});
@@ -583,12 +593,15 @@ class Page {
     locator(selector) { return new Locator(this, parse(selector)); }
     click(selector) { return this.locator(selector).click(); }
     tap(selector) { return this.locator(selector).tap(); }
+    // A finger at a point of the viewport, whatever stands there.
+    tapAt(x, y) { return this.session.tapAt(x, y); }
     focus(selector) { return this.locator(selector).focus(); }
     screenshot({ path }) { return this.session.screenshot(path); }
     turn(size) { return this.session.turn(size); }
     waitForTimeout(ms) { return sleep(ms); }
     popup(action) { return this.session.popup(action); }
     cdp() { return this.session.cdp(); }
+    accessible(role, name) { return this.session.accessible(role, name); }
     close() { return this.session.close(); }
 
     // Over once a new document has loaded: the old one, marked, may stand complete a while after the call.

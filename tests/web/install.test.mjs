@@ -99,7 +99,11 @@ function measureIcons({ theme }) {
             const bitmap = await load(icon.src);
             icons.push({ ...icon, width: bitmap.width, height: bitmap.height });
         }
-        const original = await load('xico.ico');
+        // The page's icon, the drawing every picture is made from, as the browser draws it at 256 px.
+        const drawing = new Image();
+        drawing.src = document.querySelector('link[rel="icon"]').href;
+        await drawing.decode();
+        const original = await createImageBitmap(drawing, { resizeWidth: 256, resizeHeight: 256 });
         const reference = read(original, 48);
         const resemblance = {};
         for (const name of ['icon-192.png', 'icon-512.png', 'icon-maskable-512.png'])
@@ -152,11 +156,11 @@ test('icons: 192 and 512 px as they are, a maskable 512 and a touch icon on the 
         assert.equal(`${icon.width}x${icon.height}`, icon.sizes, `${icon.src} decodes at its declared size`);
     }
 
-    // Each is the program's own icon: it and the largest image of xico.ico, both scaled to 48 px, match.
+    // Each is the program's own icon: it and the page's icon, both scaled to 48 px, match.
     assert.equal(measured.originalWidth, 256);
     for (const [name, difference] of Object.entries(measured.resemblance)) {
         if (name.includes('maskable')) assert.ok(difference > 40, `${name} differs from the bare icon: ${difference}`);
-        else assert.ok(difference < 10, `${name} against xico.ico: mean difference ${difference}`);
+        else assert.ok(difference < 10, `${name} against the page's icon: mean difference ${difference}`);
     }
     for (const [name, { corners, centre }] of Object.entries(measured.plain)) {
         assert.deepEqual(corners, [0, 0, 0, 0], `${name}: transparent corners`);

@@ -40,13 +40,19 @@ frame.src = wanted.get('src');`;
 
 // inject: functions (each called) or script sources, each a script of its own before the page's scripts.
 // pages: more pages by name, served under /__test__/ beside the site (a yardstick page, say).
-export async function serveSite(root, { inject = [], pages = {} } = {}) {
+// hold: paths answered only once release() is called (a service worker's script, say).
+export async function serveSite(root, { inject = [], pages = {}, hold = [] } = {}) {
     const requests = [];
+    let release;
+    const released = new Promise((resolve) => { release = resolve; });
     const scripts = inject.map((item) => (typeof item === 'function' ? `(${item})();\n` : item));
     const tags = scripts.map((_, at) => `<script src="${TEST_PREFIX}init-${at}.js"></script>`).join('');
     const server = await serve(root, 0, async (request, response) => {
         const path = new URL(request.url, 'http://localhost').pathname;
-        requests.push({ path, headers: request.headers });
+        const entry = { path, headers: request.headers };
+        requests.push(entry);
+        response.on('finish', () => { entry.status = response.statusCode; });
+        if (hold.includes(path)) await released;
         const send = (type, body) => response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-cache' }).end(body);
         const script = /^\/__test__\/init-(\d+)\.js$/.exec(path);
         if (script && scripts[script[1]] !== undefined) return send('text/javascript', scripts[script[1]]);
@@ -70,6 +76,7 @@ export async function serveSite(root, { inject = [], pages = {} } = {}) {
         url,
         origin: `http://127.0.0.1:${server.address().port}`,
         requests,
+        release,
         // Closes even the connections kept alive, as a network that went away would.
         stop: track(`the site server at ${url}`, server),
     };

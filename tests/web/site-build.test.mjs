@@ -29,7 +29,7 @@ test('the service worker lists every file of the site and is written the same tw
     const listed = JSON.parse(/^const FILES = (.*);$/m.exec(worker)[1]);
     assert.deepEqual(listed, await siteFiles(folder));
     for (const needed of ['index.html', 'estrazia.js', 'estrazia.wasm', 'page.css', 'page.js', 'layout.js',
-        'offline.js', 'manifest.webmanifest', 'xico.ico', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png'])
+        'offline.js', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png'])
         assert.ok(listed.includes(needed), needed);
     // Only the two written lines differ from the template.
     const template = (await readFile(WORKER_TEMPLATE, 'utf8')).split('\n');
@@ -42,7 +42,7 @@ test('a change to any one file names a new cache; undone, the old name returns',
     const original = await writeWorker(folder);
     const seen = new Set([original]);
     for (const file of ['estrazia.wasm', 'estrazia.js', 'index.html', 'page.css', 'page.js', 'layout.js',
-        'offline.js', 'manifest.webmanifest', 'icon-512.png', 'xico.ico', 'robots.txt']) {
+        'offline.js', 'manifest.webmanifest', 'icon-512.png', 'icon.svg', 'robots.txt']) {
         const path = join(folder, file);
         const before = await readFile(path);
         const changed = Buffer.from(before);

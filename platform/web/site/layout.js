@@ -43,7 +43,23 @@ const EstraziaLayout = (() => {
             return x + width;
         }));
         const narrow = matchMedia(`(max-width: ${widest - 0.5}px)`).matches;
-        document.documentElement.classList.toggle('fitted', coarse.matches || narrow);
+        const fitted = coarse.matches || narrow;
+        document.documentElement.classList.toggle('fitted', fitted);
+        coverUnderSheet(fitted);
+    }
+
+    // A sheet covers the whole screen, so what lies under it is out of reach
+    // for a finger, for Tab and for a screen reader alike; on a desktop every
+    // overlapping window stays reachable.
+    function coverUnderSheet(fitted) {
+        const frames = EstraziaPage.windows();
+        const sheet = fitted && frames.length > 1 ? frames[frames.length - 1] : null;
+        // The focus never rests on what the sheet covers.
+        if (sheet !== null && frames.some((frame) => frame !== sheet && frame.contains(document.activeElement))) sheet.focus();
+        for (const frame of frames) {
+            frame.inert = sheet !== null && frame !== sheet;
+            if (frame.getAttribute('role') === 'dialog') frame.setAttribute('aria-modal', String(frame === sheet));
+        }
     }
 
     window.addEventListener('resize', update);

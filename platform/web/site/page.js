@@ -117,7 +117,9 @@ const EstraziaPage = (() => {
         const index = windows.findIndex((window) => window.id === id);
         if (index < 0) return;
         const [closed] = windows.splice(index, 1);
-        const hadFocus = closed.frame.contains(document.activeElement);
+        // Focus left on the page itself (a tap on a sheet's plain text) comes back to the opener too.
+        const focus = document.activeElement;
+        const hadFocus = closed.frame.contains(focus) || focus === null || focus === document.body;
         closed.frame.remove();
         for (const element of closed.frame.querySelectorAll('*')) {
             const at = elements.indexOf(element);
@@ -282,9 +284,12 @@ const EstraziaPage = (() => {
         window.open(url.href, '_blank', 'noopener,noreferrer');
     }
 
+    // The page's icon already shows the program's icon file, drawn as the one
+    // picture every engine takes at any size: asked for that file, it stays.
     function setIcon(file) {
         if (windows.length === 0) return;
         let link = document.querySelector('link[rel="icon"]');
+        if (link && link.dataset.programIcon === file) return;
         if (!link) {
             link = make('link');
             link.rel = 'icon';
