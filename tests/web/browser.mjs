@@ -107,7 +107,7 @@ export function engineLooks() {
 }
 
 // A fresh page showing the program, ready once its main window's buttons stand.
-export async function openProgram(engine, url, options = {}) {
+export async function openReadyPage(engine, url, options = {}) {
     const page = await engine.open(options);
     try {
         await page.goto(url);
@@ -116,6 +116,12 @@ export async function openProgram(engine, url, options = {}) {
         await page.close().catch(() => {});
         throw error;
     }
+    return page;
+}
+
+// The same, with the program's trace lines and errors at hand.
+export async function openProgram(engine, url, options = {}) {
+    const page = await openReadyPage(engine, url, options);
     return {
         page,
         traces: () => traces(page),

@@ -3,7 +3,7 @@
 // of the title bar under it in the light and in the dark theme.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ENGINE, MAIN, SITE, engineLooks, serveRecorded } from './browser.mjs';
+import { ENGINE, MAIN, SITE, engineLooks, openReadyPage, serveRecorded } from './browser.mjs';
 
 const PHONE = { width: 390, height: 844, phone: true };
 
@@ -19,16 +19,7 @@ after(async () => {
 });
 
 async function openPhone({ dark = false } = {}) {
-    const engine = await looks.engine({ touch: true, dark });
-    const page = await engine.open(PHONE);
-    try {
-        await page.goto(site.url);
-        await page.locator(`${MAIN} .client button.button`).nth(3).waitFor();
-    } catch (error) {
-        await page.close().catch(() => {});
-        throw error;
-    }
-    return page;
+    return openReadyPage(await looks.engine({ touch: true, dark }), site.url, PHONE);
 }
 
 test('on a phone a pull from the top stops at the page, on the main window and on a sheet; the text keeps its size', async () => {

@@ -9,7 +9,7 @@
 // there only screens narrower than the program's windows show the layout.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { INFO, MAIN, SITE, button, checkDraws, engineLooks, pageNow, serveRecorded, waitForDrawsEnd } from './browser.mjs';
+import { INFO, MAIN, SITE, button, checkDraws, engineLooks, openReadyPage, pageNow, serveRecorded, waitForDrawsEnd } from './browser.mjs';
 import { ENGINE, can, devtoolsOnly } from './engines.mjs';
 
 // What each kind of screen must give; `width × height` in CSS pixels.
@@ -55,15 +55,7 @@ async function openOn(screen, look) {
 async function openPage(screen, { dark = false } = {}) {
     const touch = screen.kind !== 'mouse';
     const engine = await looks.engine({ touch, dark });
-    const page = await engine.open({ width: screen.width, height: screen.height, phone: touch });
-    try {
-        await page.goto(site.url);
-        await page.locator(`${MAIN} .client button.button`).nth(3).waitFor();
-    } catch (error) {
-        await page.close().catch(() => {});
-        throw error;
-    }
-    return page;
+    return openReadyPage(engine, site.url, { width: screen.width, height: screen.height, phone: touch });
 }
 
 // Runs in the page: what a person sees of the main window and any open sheet, in CSS pixels.

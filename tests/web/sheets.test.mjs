@@ -6,7 +6,7 @@
 // WebKitGTK under Xvfb has no touch screen: there the phone is a narrow frame.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ENGINE, INFO, MAIN, SITE, button, engineLooks, serveRecorded, traces } from './browser.mjs';
+import { ENGINE, INFO, MAIN, SITE, button, engineLooks, openReadyPage, serveRecorded, traces } from './browser.mjs';
 
 // Chromium's tree through DevTools, Firefox's through WebDriver BiDi; WebKitGTK shows its tree
 // over AT-SPI only (its WebDriver's computed role is the element's own, inert or not), so there
@@ -32,16 +32,7 @@ after(async () => {
 });
 
 async function openOn(screen) {
-    const engine = await looks.engine({ touch: screen.phone });
-    const page = await engine.open(screen);
-    try {
-        await page.goto(site.url);
-        await page.locator(`${MAIN} .client button.button`).nth(3).waitFor();
-    } catch (error) {
-        await page.close().catch(() => {});
-        throw error;
-    }
-    return page;
+    return openReadyPage(await looks.engine({ touch: screen.phone }), site.url, screen);
 }
 
 // How many of each of the main window's controls, and of close boxes, the accessibility tree holds.
