@@ -40,9 +40,6 @@ namespace {
 // The page script's kinds of gadget.
 enum Kind { kLabel = 1, kDropDown = 2, kButton = 3, kTextArea = 4 };
 
-// A page has no screen resolution of its own: CSS pixels are 96 to the inch.
-constexpr int kDotsPerInch = 96;
-
 platform::Gadget create(Kind kind, std::u16string_view text, platform::Rect rect, platform::Gadget parent) {
     using namespace platform::web;
     return handle(pageCreateGadget(kind, units(text), count(text), rect.x, rect.y, rect.width, rect.height,
@@ -82,10 +79,8 @@ Gadget createTextArea(Rect rect, Gadget parent) { return create(kTextArea, u"", 
 void appendText(Gadget area, std::u16string_view text) { pageAppendText(id(area), units(text), count(text)); }
 
 Font loadFont(std::u16string_view face, int points, bool bold, bool italic, bool underline) {
-    // Character height in pixels, the division cut toward zero.
-    const int pixels = points * kDotsPerInch / 72;
     return Font{static_cast<std::uintptr_t>(
-        pageLoadFont(units(face), count(face), pixels, bold ? 1 : 0, italic ? 1 : 0, underline ? 1 : 0))};
+        pageLoadFont(units(face), count(face), pixelHeight(points), bold ? 1 : 0, italic ? 1 : 0, underline ? 1 : 0))};
 }
 
 void applyFont(Gadget gadget, Font font) { pageApplyFont(id(gadget), static_cast<int>(font.id)); }

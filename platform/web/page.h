@@ -16,4 +16,8 @@ inline Gadget handle(std::int32_t id) { return Gadget{static_cast<std::uintptr_t
 inline const char16_t* units(std::u16string_view text) { return text.data(); }
 inline std::int32_t count(std::u16string_view text) { return static_cast<std::int32_t>(text.size()); }
 
+// A font's character height in CSS pixels, which are 96 to the inch; the
+// division cut toward zero.
+inline int pixelHeight(int points) { return points * 96 / 72; }
+
 }  // namespace platform::web

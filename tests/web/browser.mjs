@@ -19,15 +19,18 @@ export const NUMBER_XS = [60, 170, 280, 390, 500];
 export const DONATION_TEST_SITE = process.env.ESTRAZIA_DONATION_SITE || resolve(ROOT, 'build/web-donation/site');
 export const DONATION_TEST_ADDRESS = process.env.ESTRAZIA_DONATION_URL || 'https://localhost:47443/estrazia/dona?da=estrazia';
 
-export const MAIN = '#desktop > section.window:nth-of-type(1)';
-export const INFO = '#desktop > section.window:nth-of-type(2)';
+// The program's windows: the page's first frame becomes the main window once the program runs.
+export const FIRST_FRAME = '#desktop[data-first-frame] > section.window';
+export const MAIN = '#desktop:not([data-first-frame]) > section.window:nth-of-type(1)';
+export const INFO = '#desktop:not([data-first-frame]) > section.window:nth-of-type(2)';
 export const button = (caption) => `${MAIN} .client button.button:text-is("${caption}")`;
 export const DROP_DOWN = `${MAIN} .client select.drop-down`;
 
 // Installed before any of the page's scripts: every label change, window
 // added or removed, the ended notice and every console.debug line, in the
 // order they happened, each with the page's clock. Mutations still pending
-// are taken before a trace line is noted, so the order is exact.
+// are taken before a trace line is noted, so the order is exact. The texts
+// the first frame is parsed with are no label's change.
 function recorder() {
     const events = [];
     window.__timeline = events;
@@ -39,6 +42,7 @@ function recorder() {
     const take = (records) => {
         for (const record of records) {
             const label = labelOf(record.target);
+            if (label && document.querySelector('#desktop[data-first-frame]')) continue;
             if (label) {
                 note({ kind: 'label', rect: label.dataset.rect, text: label.textContent });
                 continue;

@@ -23,8 +23,6 @@ const EstraziaLayout = (() => {
         row.dataset.bottom = String(Math.max(Number(row.dataset.bottom), rect.y + rect.height));
         const right = [...row.children].find((candidate) => Number(candidate.dataset.x) > rect.x);
         element.dataset.x = String(rect.x);
-        element.style.setProperty('--width', rect.width + 'px');
-        element.style.setProperty('--height', rect.height + 'px');
         row.insertBefore(element, right || null);
     }
 
@@ -36,12 +34,15 @@ const EstraziaLayout = (() => {
 
     // Media queries know the pointer and the viewport's width without laying
     // the page out, so creating a window never forces a layout in the middle
-    // of the program's start.
+    // of the program's start. Until the program runs, the first frame's right
+    // edge, written on the page's root, stands for its windows.
     function update() {
-        const widest = Math.max(0, ...EstraziaPage.windows().map((frame) => {
-            const [x, , width] = frame.dataset.frame.split(' ').map(Number);
-            return x + width;
-        }));
+        const frames = EstraziaPage.windows();
+        const widest = frames.length === 0 ? Number(document.documentElement.dataset.widest) || 0
+            : Math.max(...frames.map((frame) => {
+                const [x, , width] = frame.dataset.frame.split(' ').map(Number);
+                return x + width;
+            }));
         const narrow = matchMedia(`(max-width: ${widest - 0.5}px)`).matches;
         const fitted = coarse.matches || narrow;
         document.documentElement.classList.toggle('fitted', fitted);
@@ -64,6 +65,8 @@ const EstraziaLayout = (() => {
 
     window.addEventListener('resize', update);
     coarse.addEventListener('change', update);
+    // Before the first frame is drawn: this script runs in the page's head.
+    update();
 
     return { insert, update };
 })();

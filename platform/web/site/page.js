@@ -7,11 +7,10 @@ const EstraziaPage = (() => {
     const CLOSE_REQUEST = 16387;
     const GADGET_ACTION = 8193;
     const KIND = { label: 1, dropDown: 2, button: 3, textArea: 4 };
-    // Faces the program names, mapped to ones every system has.
-    const FACES = { 'ms sans serif': 'Arial, Helvetica, "Liberation Sans", "Nimbus Sans", sans-serif' };
-    const FALLBACK_FACE = 'sans-serif';
+    const CLASS_OF_KIND = { 1: 'label', 2: 'drop-down', 3: 'button', 4: 'text-area' };
 
-    const elements = [null];  // a gadget's number is its place here; 0 is none
+    const elements = [null];  // a gadget's number is its place here, and its data-gadget; 0 is none
+    const entriesAdded = new WeakMap();  // per list taken from the first frame: the entries the program has added
     const fonts = [null];
     const windows = [];       // open top-level windows, oldest first
     const queue = [];
@@ -39,6 +38,64 @@ const EstraziaPage = (() => {
         return elements.length - 1;
     }
 
+    // ---- the first frame ----------------------------------------------------
+    // index.html holds the main window as the program builds it, numbered as
+    // it will number it: each element the program makes is taken over from
+    // there while the page still shows it, and what it never made goes.
+
+    const showsFirstFrame = () => desktop()?.hasAttribute('data-first-frame');
+
+    function fromFirstFrame(id, className) {
+        if (!showsFirstFrame()) return null;
+        const element = desktop().querySelector(`[data-gadget="${id}"]`);
+        return element && element.classList.contains(className) ? element : null;
+    }
+
+    function endFirstFrame() {
+        if (!showsFirstFrame()) return;
+        for (const element of desktop().querySelectorAll('[data-gadget]'))
+            if (elements[Number(element.dataset.gadget)] !== element) element.remove();
+        desktop().removeAttribute('data-first-frame');
+    }
+
+    // The program's elements answer through the document, so that a tap on
+    // the first frame before the program has started is queued like any other.
+    function gadgetOf(event, selector) {
+        const element = event.target instanceof Element ? event.target.closest(selector) : null;
+        return element && desktop().contains(element) ? element : null;
+    }
+
+    function numberOf(element) {
+        return Number(element.dataset.gadget);
+    }
+
+    document.addEventListener('click', (event) => {
+        const closeBox = gadgetOf(event, '.window > .titlebar > .close');
+        if (closeBox) post(CLOSE_REQUEST, numberOf(closeBox.closest('.window')), 0);
+        const button = gadgetOf(event, '.client .button');
+        if (button) post(GADGET_ACTION, numberOf(button), 0);
+    });
+    // Only a change to a different entry is an action.
+    document.addEventListener('change', (event) => {
+        const list = gadgetOf(event, '.client .drop-down');
+        if (!list) return;
+        const index = list.selectedIndex;
+        if (String(index) === list.dataset.selected) return;
+        list.dataset.selected = String(index);
+        post(GADGET_ACTION, numberOf(list), index);
+    });
+    // Escape dismisses a dialog, as on a desktop; in the main window it does nothing.
+    document.addEventListener('keydown', (event) => {
+        const dialog = gadgetOf(event, '.window[role="dialog"]');
+        if (!dialog || event.key !== 'Escape') return;
+        event.preventDefault();
+        post(CLOSE_REQUEST, numberOf(dialog), 0);
+    });
+    document.addEventListener('pointerdown', (event) => {
+        const frame = gadgetOf(event, '.window');
+        if (frame) raise(frame);
+    }, true);
+
     function place(element, x, y, width, height) {
         element.style.left = x + 'px';
         element.style.top = y + 'px';
@@ -58,6 +115,7 @@ const EstraziaPage = (() => {
     }
 
     async function nextEvent() {
+        endFirstFrame();
         while (queue.length === 0) await new Promise((resolve) => { wake = resolve; });
         return queue.shift();
     }
@@ -68,10 +126,9 @@ const EstraziaPage = (() => {
         frame.style.zIndex = String(++topmost);
     }
 
-    function createWindow(title, x, y, width, height) {
-        const first = windows.length === 0 && elements.length === 1;
+    function makeWindow(id, title, first, frameRect) {
         const frame = make('section', 'window');
-        const id = remember(frame);
+        frame.dataset.gadget = String(id);
         const bar = make('div', 'titlebar');
         const heading = make(first ? 'h1' : 'h2', 'title');
         heading.id = 'title-' + id;
@@ -80,32 +137,28 @@ const EstraziaPage = (() => {
         closeBox.type = 'button';
         closeBox.setAttribute('aria-label', 'Chiudi');
         closeBox.textContent = '\u2715';
-        closeBox.addEventListener('click', () => post(CLOSE_REQUEST, id, 0));
         bar.append(heading, closeBox);
-        const client = make('div', 'client');
-        frame.append(bar, client);
-
+        frame.append(bar, make('div', 'client'));
         frame.setAttribute('aria-labelledby', heading.id);
         if (!first) {
             frame.setAttribute('role', 'dialog');
             frame.tabIndex = -1;
         }
-        frame.dataset.frame = [x, y, width, height].join(' ');
+        frame.dataset.frame = frameRect.join(' ');
+        return frame;
+    }
+
+    function createWindow(title, x, y, width, height) {
+        const first = windows.length === 0 && elements.length === 1;
+        const id = elements.length;
+        const frame = fromFirstFrame(id, 'window') || makeWindow(id, title, first, [x, y, width, height]);
+        remember(frame);
         place(frame, x, y, width, height);
-        // Escape dismisses a dialog, as on a desktop; in the main window it does nothing.
-        if (!first) {
-            frame.addEventListener('keydown', (event) => {
-                if (event.key !== 'Escape') return;
-                event.preventDefault();
-                post(CLOSE_REQUEST, id, 0);
-            });
-        }
-        frame.addEventListener('pointerdown', () => raise(frame), true);
         raise(frame);
 
         const opener = document.activeElement;
-        desktop().append(frame);
-        windows.push({ id, frame, client, opener, main: first });
+        if (!frame.isConnected) desktop().append(frame);
+        windows.push({ id, frame, client: frame.querySelector('.client'), opener, main: first });
         if (first) document.title = title;
         EstraziaLayout.update();
         // A window opened by the user's action takes the focus, as on a desktop.
@@ -136,8 +189,7 @@ const EstraziaPage = (() => {
 
     // ---- gadgets ------------------------------------------------------------
 
-    function createGadget(kind, caption, x, y, width, height, parent) {
-        const owner = windowOf(parent);
+    function makeGadget(kind, caption, id, owner, rect) {
         let element;
         switch (kind) {
         case KIND.label:
@@ -160,28 +212,34 @@ const EstraziaPage = (() => {
             if (owner) element.setAttribute('aria-labelledby', 'title-' + owner.id);
             break;
         default:
-            return 0;
+            return null;
         }
-        const id = remember(element);
+        element.dataset.gadget = String(id);
+        element.dataset.rect = [rect.x, rect.y, rect.width, rect.height].join(' ');
+        if (owner) EstraziaLayout.insert(owner.client, element, rect);
+        return element;
+    }
+
+    function createGadget(kind, caption, x, y, width, height, parent) {
+        const id = elements.length;
+        const taken = fromFirstFrame(id, CLASS_OF_KIND[kind]);
+        if (taken && kind === KIND.dropDown) entriesAdded.set(taken, 0);
+        const element = taken || makeGadget(kind, caption, id, windowOf(parent), { x, y, width, height });
+        if (!element) return 0;
+        remember(element);
         place(element, x, y, width, height);
-        element.dataset.rect = [x, y, width, height].join(' ');
-        if (kind === KIND.button) element.addEventListener('click', () => post(GADGET_ACTION, id, 0));
-        if (kind === KIND.dropDown) {
-            // Only a change to a different entry is an action.
-            element.addEventListener('change', () => {
-                const index = element.selectedIndex;
-                if (String(index) === element.dataset.selected) return;
-                element.dataset.selected = String(index);
-                post(GADGET_ACTION, id, index);
-            });
-        }
-        if (owner) EstraziaLayout.insert(owner.client, element, { x, y, width, height });
         return id;
     }
 
     function addEntry(list, caption, selected) {
         const select = elements[list];
         if (!select) return;
+        // A list of the first frame shows its entries already, and a choice made there stands.
+        if (entriesAdded.has(select)) {
+            const added = entriesAdded.get(select);
+            entriesAdded.set(select, added + 1);
+            if (select.options[added]?.textContent === caption) return;
+        }
         const option = make('option');
         option.textContent = caption;
         select.append(option);
@@ -222,10 +280,7 @@ const EstraziaPage = (() => {
     }
 
     function loadFont(face, pixels, bold, italic, underline) {
-        fonts.push({
-            family: FACES[face.toLowerCase()] || FALLBACK_FACE,
-            pixels, bold, italic, underline,
-        });
+        fonts.push({ face, pixels, bold, italic, underline });
         return fonts.length - 1;
     }
 
@@ -233,7 +288,8 @@ const EstraziaPage = (() => {
         const element = elements[id];
         const description = fonts[font];
         if (!element || !description) return;
-        element.style.fontFamily = description.family;
+        // page.css maps the program's faces to ones every system has.
+        element.dataset.face = description.face;
         if (description.pixels > 0) {
             element.style.fontSize = description.pixels + 'px';
             // The fitted layout may enlarge a text, never make it smaller than the program asked.
