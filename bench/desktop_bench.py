@@ -343,9 +343,10 @@ def main():
     rows.append(["start-up to painted window: program / minimal"] + cells(
         lambda r: "%.2f (%.0f / %.0f ms)" % (r["startup"][0] / r["startup"][1], *r["startup"]),
         lambda w: "%.2f (the pairs' median; %.0f / %.0f ms, navigation to five labels shown, against plain HTML"
-                  " of the same controls; document %.0f, scripts %.0f, WebAssembly %.0f, first window %.0f ms)" % (
+                  " of the same controls; document %.0f, scripts %.0f, WebAssembly %.0f, first window %.0f ms,"
+                  " the program running in it %.0f ms)" % (
                       w["startRatio"], w["shownMs"], w["minimalShownMs"],
-                      *(w["startParts"][key] for key in ("document", "scripts", "wasm", "window"))))
+                      *(w["startParts"][key] for key in ("document", "scripts", "wasm", "window", "running"))))
         + ["<= 1.2; page <= 1.5"])
     rows.append(["idle processor time over %.0f s" % args.idle_seconds] + cells(
         lambda r: "%.1f ms" % r["idle"][0] + ("" if r["idle"][1] is None else

@@ -21,7 +21,12 @@ const PAUSES_PER_CYCLE_MS = 100 + 150 + 200 + 250 + 300;
 
 // Inside the page: when each number label changed, and when the program ended.
 function watchLabels() {
-    window.benchLog = { changes: [], ended: null, shown: null, closed: null, window: null };
+    window.benchLog = { changes: [], ended: null, shown: null, closed: null, window: null, running: null };
+    // The program has taken over the first frame the page was written with.
+    new MutationObserver(() => {
+        if (window.benchLog.running === null && !document.querySelector('#desktop[data-first-frame]'))
+            window.benchLog.running = performance.now();
+    }).observe(document, { attributes: true, attributeFilter: ['data-first-frame'], subtree: true });
     document.addEventListener('click', (event) => {
         if (event.target.closest('.close')) window.benchLog.closed = performance.now();
     }, true);
@@ -49,29 +54,32 @@ const START = '.window .client button.button:text-is("START")';
 const MINIMAL_PAGE = fileURLToPath(new URL('minimal_page.html', import.meta.url));
 
 // Where a first visit's time went, in ms from the navigation: the document, the
-// scripts and the WebAssembly fetched, the program's first window, five labels shown.
+// scripts and the WebAssembly fetched, the first window, five labels shown, and
+// the program running in the window the page was written with.
 function startParts() {
     const [navigation] = performance.getEntriesByType('navigation');
     const fetched = (ending) => Math.max(0, ...performance.getEntriesByType('resource')
         .filter((entry) => entry.name.endsWith(ending)).map((entry) => entry.responseEnd));
     return {
         document: navigation.responseEnd, scripts: fetched('.js'), wasm: fetched('.wasm'),
-        window: window.benchLog.window, shown: window.benchLog.shown,
+        window: window.benchLog.window, shown: window.benchLog.shown, running: window.benchLog.running,
     };
 }
 
 // From navigation to the plain page's controls on screen, in ms.
 async function plainPageShown(engine, address) {
-    const page = await openPage(engine, `${address}__test__/minimal.html`);
+    const page = await openPage(engine, `${address}__test__/minimal.html`, { program: false });
     const shown = await page.evaluate(() => window.benchLog.shown);
     await page.close();
     return shown;
 }
 
-async function openPage(engine, address) {
+// Shown, and for the program's page, with the program running.
+async function openPage(engine, address, { program = true } = {}) {
     const page = await engine.open({ width: 1280, height: 800 });
     await page.goto(address);
     await page.waitForFunction(() => window.benchLog.shown !== null);
+    if (program) await page.waitForFunction(() => window.benchLog.running !== null);
     return page;
 }
 

@@ -72,8 +72,8 @@ function recorder() {
 }
 
 // A site served with the record of what it shows; stop() ends it.
-export function serveRecorded(root, { inject = [] } = {}) {
-    return serveSite(root, { inject: [recorder, ...inject] });
+export function serveRecorded(root, { inject = [], ...options } = {}) {
+    return serveSite(root, { inject: [recorder, ...inject], ...options });
 }
 
 // A served site and this run's engine for one test file; close() ends both.

@@ -41,7 +41,8 @@ frame.src = wanted.get('src');`;
 // inject: functions (each called) or script sources, each a script of its own before the page's scripts.
 // pages: more pages by name, served under /__test__/ beside the site (a yardstick page, say).
 // hold: paths answered only once release() is called (a service worker's script, say).
-export async function serveSite(root, { inject = [], pages = {}, hold = [] } = {}) {
+// edit: a change made to every page of the site as it is sent.
+export async function serveSite(root, { inject = [], pages = {}, hold = [], edit = null } = {}) {
     const requests = [];
     let release;
     const released = new Promise((resolve) => { release = resolve; });
@@ -60,8 +61,9 @@ export async function serveSite(root, { inject = [], pages = {}, hold = [] } = {
         if (path === `${TEST_PREFIX}frame.js`) return send('text/javascript', FRAME_SCRIPT);
         const extra = path.startsWith(TEST_PREFIX) && Object.hasOwn(pages, path.slice(TEST_PREFIX.length));
         if (extra) return send('text/html; charset=utf-8', pages[path.slice(TEST_PREFIX.length)]);
-        if (tags && (path.endsWith('/') || path.endsWith('.html'))) {
-            const page = await readFile(join(root, path.endsWith('/') ? `${path}index.html` : path), 'utf8').catch(() => null);
+        if ((tags || edit) && (path.endsWith('/') || path.endsWith('.html'))) {
+            const read = await readFile(join(root, path.endsWith('/') ? `${path}index.html` : path), 'utf8').catch(() => null);
+            const page = read !== null && edit ? edit(read) : read;
             if (page !== null) {
                 const policy = /<meta http-equiv="Content-Security-Policy"[^>]*>/.exec(page);
                 const at = policy ? policy.index + policy[0].length : page.indexOf('<head>') + '<head>'.length;

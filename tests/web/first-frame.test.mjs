@@ -1,0 +1,120 @@
+// The main window stands in the page's HTML before the WebAssembly has
+// arrived: the same elements and the same pixels as the window the program
+// builds, on a desktop and on a phone. The program takes it over as it is, and
+// a choice or a tap made on it meanwhile is acted on, once.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import {
+    DROP_DOWN, FIRST_FRAME, MAIN, SITE, button, checkDraws, engineLooks, numberChanges, openReadyPage, serveRecorded,
+    waitForDrawsEnd,
+} from './browser.mjs';
+
+const PROGRAM = '/estrazia.wasm';
+const PHONE = { width: 390, height: 844, phone: true };
+const DESKTOP = { width: 1280, height: 800, phone: false };
+const firstFrameButton = (caption) => `${FIRST_FRAME} .client button.button:text-is("${caption}")`;
+
+// The page as it would be without a first frame: page.js builds every element itself.
+const withoutFirstFrame = (html) => html.replace(/<div id="desktop" data-first-frame>.*?<\/div>\n<div id="announcer"/s,
+    '<div id="desktop"></div>\n<div id="announcer"');
+
+let looks;
+let folder;
+before(async () => {
+    looks = engineLooks();
+    folder = await mkdtemp(join(tmpdir(), 'estrazia-first-frame-'));
+});
+after(async () => {
+    await looks?.close();
+    await rm(folder, { recursive: true, force: true });
+});
+
+// A page whose program is held back until release().
+async function openHeld(screen) {
+    const site = await serveRecorded(SITE, { hold: [PROGRAM] });
+    const page = await (await looks.engine({ touch: screen.phone })).open(screen);
+    await page.goto(site.url);
+    await page.locator(firstFrameButton('END')).waitFor();
+    return { site, page };
+}
+
+// Every element of the desktop: its tag, its attributes but the style the
+// program's scripts set, a list's selection, and the text of a leaf.
+function shape() {
+    return [...document.querySelectorAll('#desktop *')].map((element) => [
+        element.tagName,
+        [...element.attributes].filter(({ name }) => name !== 'style' && name !== 'selected')
+            .map(({ name, value }) => `${name}=${value}`).sort().join(' '),
+        element.children.length ? '' : element.textContent,
+        element instanceof HTMLSelectElement ? element.selectedIndex : null,
+    ]);
+}
+
+for (const [name, screen] of [['a desktop', DESKTOP], ['a phone', PHONE]]) {
+    test(`on ${name}, the first frame is the program's own window, element for element and pixel for pixel`,
+        { timeout: 120000 }, async () => {
+            const held = await openHeld(screen);
+            const built = await serveRecorded(SITE, { edit: withoutFirstFrame });
+            let page;
+            try {
+                const fitted = await held.page.evaluate(() => document.documentElement.classList.contains('fitted'));
+                assert.equal(fitted, screen.phone, 'the fitted layout, from the first frame on');
+                const firstShape = await held.page.evaluate(shape);
+                await held.page.screenshot({ path: join(folder, 'first.png') });
+
+                page = await openReadyPage(await looks.engine({ touch: screen.phone }), built.url, screen);
+                assert.deepEqual(await page.evaluate(shape), firstShape);
+                await page.screenshot({ path: join(folder, 'built.png') });
+                assert.ok((await readFile(join(folder, 'first.png'))).equals(await readFile(join(folder, 'built.png'))),
+                    `the first frame and the program's window look different (${folder})`);
+
+                // Taken over, the first frame stays as it was.
+                held.site.release();
+                await held.page.locator(`${MAIN} .client button.button`).nth(3).waitFor();
+                assert.deepEqual(await held.page.evaluate(shape), firstShape);
+            } finally {
+                held.site.release();
+                await page?.close();
+                await held.page.close();
+                await Promise.all([held.site.stop(), built.stop()]);
+            }
+        });
+}
+
+test('a choice and START made before the program runs draw once, with that many cycles', { timeout: 120000 }, async () => {
+    const held = await openHeld(DESKTOP);
+    try {
+        const { page, site } = held;
+        await page.selectOption(`${FIRST_FRAME} select.drop-down`, { label: '10 Cicli' });
+        await page.click(firstFrameButton('START'));
+        assert.deepEqual(await numberChanges(page), [], 'numbers changed before the program ran');
+        site.release();
+        const changes = await waitForDrawsEnd(page, 10);
+        assert.equal(changes.length, 5 * 10, 'one draw of 10 cycles');
+        checkDraws(assert, changes, 10);
+        assert.equal(await page.locator(DROP_DOWN).evaluate((select) => select.value), '10 Cicli');
+    } finally {
+        held.site.release();
+        await held.page.close();
+        await held.site.stop();
+    }
+});
+
+test('on a phone, a tap on START before the program runs draws once', { timeout: 120000 }, async () => {
+    const held = await openHeld(PHONE);
+    try {
+        const { page, site } = held;
+        await page.tap(firstFrameButton('START'));
+        site.release();
+        const changes = await waitForDrawsEnd(page, 5);
+        assert.equal(changes.length, 5 * 5, 'one draw of 5 cycles');
+        await page.locator(button('START')).waitFor();
+    } finally {
+        held.site.release();
+        await held.page.close();
+        await held.site.stop();
+    }
+});
