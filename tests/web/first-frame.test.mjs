@@ -9,13 +9,15 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
     DROP_DOWN, FIRST_FRAME, MAIN, SITE, button, checkDraws, engineLooks, numberChanges, openReadyPage, serveRecorded,
-    waitForDrawsEnd,
+    traces, waitForDrawsEnd,
 } from './browser.mjs';
 
 const PROGRAM = '/estrazia.wasm';
 const PHONE = { width: 390, height: 844, phone: true };
 const DESKTOP = { width: 1280, height: 800, phone: false };
 const firstFrameButton = (caption) => `${FIRST_FRAME} .client button.button:text-is("${caption}")`;
+// START's own trace: once per press taken, whatever re-draws of equal numbers follow.
+const startsTaken = async (page) => (await traces(page)).filter((line) => line === 'Button Button1 was pressed').length;
 
 // The page as it would be without a first frame: page.js builds every element itself.
 const withoutFirstFrame = (html) => html.replace(/<div id="desktop" data-first-frame>.*?<\/div>\n<div id="announcer"/s,
@@ -84,7 +86,7 @@ for (const [name, screen] of [['a desktop', DESKTOP], ['a phone', PHONE]]) {
         });
 }
 
-test('a choice and START made before the program runs draw once, with that many cycles', { timeout: 120000 }, async () => {
+test('a choice and START made before the program runs are each taken once', { timeout: 120000 }, async () => {
     const held = await openHeld(DESKTOP);
     try {
         const { page, site } = held;
@@ -92,9 +94,8 @@ test('a choice and START made before the program runs draw once, with that many 
         await page.click(firstFrameButton('START'));
         assert.deepEqual(await numberChanges(page), [], 'numbers changed before the program ran');
         site.release();
-        const changes = await waitForDrawsEnd(page, 10);
-        assert.equal(changes.length, 5 * 10, 'one draw of 10 cycles');
-        checkDraws(assert, changes, 10);
+        checkDraws(assert, await waitForDrawsEnd(page, 10), 10);
+        assert.equal(await startsTaken(page), 1, 'START taken');
         assert.equal(await page.locator(DROP_DOWN).evaluate((select) => select.value), '10 Cicli');
     } finally {
         held.site.release();
@@ -103,14 +104,14 @@ test('a choice and START made before the program runs draw once, with that many 
     }
 });
 
-test('on a phone, a tap on START before the program runs draws once', { timeout: 120000 }, async () => {
+test('on a phone, a tap on START before the program runs is taken once: a draw', { timeout: 120000 }, async () => {
     const held = await openHeld(PHONE);
     try {
         const { page, site } = held;
         await page.tap(firstFrameButton('START'));
         site.release();
-        const changes = await waitForDrawsEnd(page, 5);
-        assert.equal(changes.length, 5 * 5, 'one draw of 5 cycles');
+        checkDraws(assert, await waitForDrawsEnd(page, 5), 5);
+        assert.equal(await startsTaken(page), 1, 'START taken');
         await page.locator(button('START')).waitFor();
     } finally {
         held.site.release();
