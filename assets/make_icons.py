@@ -13,11 +13,11 @@ sizes show the ball as drawn with the number set on whole pixels by hand
                                   larger as PNG, as Windows reads them since Vista;
   docs/icons.png                  the contact sheet of them all (icon_sheet.py).
 The touch icon, which Firefox fetches on every first visit of the site, is
-kept to TOUCH_COLOURS colours chosen by libimagequant (through Pillow): the
-same to the eye at a third of the bytes. The PNG files are squeezed losslessly
-by zopflipng and carry no time or text chunk, so the same drawing always gives
-the same bytes. Needs Debian's
-librsvg2-bin, zopfli, icoutils and python3-pil (scripts/install-deps.sh icons).
+kept to TOUCH_COLOURS colours chosen by libimagequant (which Debian's Pillow
+carries): the same to the eye at a third of the bytes. The PNG files are
+squeezed losslessly by zopflipng and carry no time or text chunk, so the same
+drawing always gives the same bytes. Needs Debian's librsvg2-bin, zopfli,
+icoutils and python3-pil (scripts/install-deps.sh icons).
 Usage: python3 assets/make_icons.py [PROJECT_DIR]   (default: this project; make icons)
 """
 import concurrent.futures
