@@ -12,9 +12,12 @@ sizes show the ball as drawn with the number set on whole pixels by hand
                                   32-bit bitmaps with masks (which Wine needs), the
                                   larger as PNG, as Windows reads them since Vista;
   docs/icons.png                  the contact sheet of them all (icon_sheet.py).
-The PNG files are squeezed losslessly by zopflipng and carry no time or text
-chunk, so the same drawing always gives the same bytes. Needs Debian's
-librsvg2-bin, zopfli, icoutils and python3-pil (scripts/install-deps.sh icons).
+The touch icon, which Firefox fetches on every first visit of the site, is
+kept to TOUCH_COLOURS colours chosen by libimagequant (which Debian's Pillow
+carries): the same to the eye at a third of the bytes. The PNG files are
+squeezed losslessly by zopflipng and carry no time or text chunk, so the same
+drawing always gives the same bytes. Needs Debian's librsvg2-bin, zopfli,
+icoutils and python3-pil (scripts/install-deps.sh icons).
 Usage: python3 assets/make_icons.py [PROJECT_DIR]   (default: this project; make icons)
 """
 import concurrent.futures
@@ -43,6 +46,8 @@ BITMAPS = 32  # px and less: xico.ico's images stored as bitmaps with masks, the
 THEME = (0x0A, 0x2F, 0x6B)  # the windows' title bars, the web manifest's theme_color
 # (side, the ball's diameter): the ball's edge stays within 80 % of the width, and on whole pixels.
 ON_GROUND = {"maskable-512.png": (512, 400), "touch-180.png": (180, 140)}
+# The ball's shading holds about 1000 colours; 72 differ from them by 0.46 of 255 on average.
+TOUCH_COLOURS = 72
 # Every size some surface asks for: Windows' icon, the hicolor theme, the Store's logos, the web app.
 SIZES = tuple(icon_sizes.every_size())
 ICON_BITMAPS = tuple(size for size in icon_sizes.surfaces()["windows"] if size <= BITMAPS)
@@ -131,6 +136,11 @@ def on_ground(ball, side):
     return out
 
 
+def in_few_colours(image, colours):
+    """The opaque image as a palette of at most colours, the shading kept smooth by libimagequant."""
+    return image.convert("RGB").quantize(colours, method=Image.Quantize.LIBIMAGEQUANT)
+
+
 def squeeze(pictures, folder, scratch):
     """Each picture as a losslessly squeezed PNG of image data alone (no time, text or
     colour-profile chunk), one zopflipng per processor at a time."""
@@ -156,6 +166,7 @@ def main():
         pictures["%d.png" % size] = with_fitted_number(render(bare, size), fitted) if fitted else render(drawing, size)
     for name, (side, diameter) in ON_GROUND.items():
         pictures[name] = on_ground(render(drawing, diameter), side)
+    pictures["touch-180.png"] = in_few_colours(pictures["touch-180.png"], TOUCH_COLOURS)
     icons = os.path.join(root, "assets", "icons")
     os.makedirs(icons, exist_ok=True)
     with tempfile.TemporaryDirectory() as scratch:

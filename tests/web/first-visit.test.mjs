@@ -1,9 +1,10 @@
-// A new user's first visit, as the server sees it: every request the page makes
-// until the program stands and the page has asked for its icon and for the
-// worker that keeps the site offline, each with its body's bytes gzipped (as a
-// host sends them). The worker's script is held back, so the offline copy it
-// downloads after the visit stays out of the count. The page's icon is the
-// drawing itself: no engine asks for xico.ico, and the visit stays small.
+// A new user's first visit, as the server sees it: every request the engine makes
+// until the program stands and it has asked for the page's icon, for what it
+// takes beyond the page, and for the worker that keeps the site offline, each
+// with its body's bytes gzipped (as a host sends them). The worker's script is
+// held back, so the offline copy it downloads after the visit stays out of the
+// count. The page's icon is the drawing itself: no engine asks for xico.ico, and
+// the whole visit, whatever the engine asks for, stays small.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
@@ -14,10 +15,9 @@ import { launch } from './engines.mjs';
 import { TEST_PREFIX, serveSite } from './server.mjs';
 
 const MOST_BYTES = 35000;
-// What an engine asks for beyond the page's own files, each named, measured and shown, and
-// held apart from the page's 35 KB: Firefox takes the touch icon as a rich icon of its own,
-// and WebKitGTK's fetch() never takes the WebAssembly its preload brought, so asks again.
-const BEYOND = { chromium: [], firefox: ['/apple-touch-icon.png'], webkit: ['/estrazia.wasm'] }[ENGINE];
+// What an engine asks for beyond the page's own files, waited for so that it is counted:
+// Firefox takes the touch icon, kept for phones, as a rich icon of its own on every visit.
+const BEYOND = { chromium: [], firefox: ['/apple-touch-icon.png'], webkit: [] }[ENGINE];
 const WORKER = '/sw.js';
 
 async function gzippedBytes(request) {
@@ -36,13 +36,14 @@ test(`a first visit in ${ENGINE}: every request and its gzipped bytes, no xico.i
         const page = await engine.open({ width: 1280, height: 800 });
         await page.goto(site.url);
         await page.locator(`${MAIN} .client button.button`).nth(3).waitFor();
-        // Asked for last: the worker's script after the load, and the icon whenever the engine takes it.
+        // Asked for last: the worker's script after the load, the icons whenever the engine takes them.
         await page.waitForFunction(() => document.readyState === 'complete');
         const icon = await page.evaluate(() => new URL(document.querySelector('link[rel="icon"]').href).pathname);
         const asked = (path) => site.requests.some((request) => request.path === path);
+        const awaited = [WORKER, icon, ...BEYOND];
         const deadline = Date.now() + 30000;
-        while (!(asked(WORKER) && asked(icon))) {
-            if (Date.now() > deadline) throw new Error(`never asked for ${asked(WORKER) ? icon : WORKER}`);
+        while (!awaited.every(asked)) {
+            if (Date.now() > deadline) throw new Error(`${ENGINE} never asked for ${awaited.filter((path) => !asked(path)).join(', ')}`);
             await page.waitForTimeout(50);
         }
         const pointsAtIco = await page.evaluate(() => [...document.querySelectorAll('[href], [src]')]
@@ -52,23 +53,18 @@ test(`a first visit in ${ENGINE}: every request and its gzipped bytes, no xico.i
         // The held script's answer has not gone yet: it counts as the host will send it.
         for (const request of visit) if (request.path === WORKER) request.status = 200;
         let total = 0;
-        let beyond = 0;
         const counted = new Set();
         for (const request of visit) {
             const bytes = await gzippedBytes(request);
             total += bytes;
-            // The engine's own extra: a file the page does not use, or the second time the page's file comes.
-            const extra = BEYOND.includes(request.path) && (request.path.endsWith('.png') || counted.has(request.path));
-            if (extra) beyond += bytes;
+            const note = BEYOND.includes(request.path) ? ' (the engine\'s own)' : counted.has(request.path) ? ' (again)' : '';
             counted.add(request.path);
-            t.diagnostic(`${request.path} ${request.status} ${bytes} B${extra ? ' (the engine\'s own)' : ''}`);
+            t.diagnostic(`${request.path} ${request.status} ${bytes} B${note}`);
         }
-        t.diagnostic(`${visit.length} requests, ${total} B gzipped: the page's ${total - beyond} B, the engine's own ${beyond} B`);
+        t.diagnostic(`${visit.length} requests, ${total} B gzipped in all`);
         assert.deepEqual(visit.filter((request) => /xico\.ico$/i.test(request.path)).map((request) => request.path), [], 'asked for xico.ico');
         assert.deepEqual(pointsAtIco, [], 'the page points at xico.ico');
-        assert.ok(total - beyond <= MOST_BYTES, `a first visit of ${total - beyond} B gzipped`);
-        // Each extra named is there, so the list never outlives what it names.
-        for (const path of BEYOND) assert.ok(beyond > 0 && asked(path), `${ENGINE} no longer asks for its own ${path}`);
+        assert.ok(total <= MOST_BYTES, `a first visit of ${total} B gzipped in ${ENGINE}, over ${MOST_BYTES} B`);
     } finally {
         site.release();
         await engine.close();
