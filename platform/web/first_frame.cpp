@@ -180,11 +180,12 @@ std::string windowMarkup(const Element& w, bool first) {
 }
 
 // What page.js sets on an element's style, as rules: a page's strict policy
-// takes no style in its markup.
-std::string rule(const Element& e) {
+// takes no style in its markup. Windows stack in the order they opened.
+std::string rule(const Element& e, int stacked) {
     std::string out = "#desktop [data-gadget=\"" + std::to_string(e.id) + "\"] { left: " + std::to_string(e.rect.x) +
                       "px; top: " + std::to_string(e.rect.y) + "px; width: " + std::to_string(e.rect.width) +
                       "px; height: " + std::to_string(e.rect.height) + "px;";
+    if (e.kind == Kind::Window) out += " z-index: " + std::to_string(stacked) + ";";
     if (const int font = fontOf[e.id - 1]) {
         const FontDescription& f = fonts[font - 1];
         if (f.pixels > 0) {
@@ -228,15 +229,15 @@ void fill(std::string& page, const std::string& mark, const std::string& by) {
 [[noreturn]] void writeFirstFrame() {
     std::string markup, rules = "\n/* The first frame's places and fonts, written with the page by the program. */\n";
     int widest = 0;
-    bool first = true;
+    int windows = 0;
     for (const Element& e : elements) {
         if (e.destroyed) continue;
         if (e.kind == Kind::Window) {
-            markup += windowMarkup(e, first);
-            first = false;
+            markup += windowMarkup(e, windows == 0);
+            ++windows;
             widest = std::max(widest, e.rect.x + e.rect.width);
         }
-        rules += rule(e);
+        rules += rule(e, windows);
     }
     std::string page = read(paths[0]);
     fill(page, "{first-frame}", markup);

@@ -145,6 +145,9 @@ export function timeline(page) {
 
 export const pageNow = (page) => page.evaluate(() => performance.now());
 
+// Two frames on: whatever the page changed before has been painted.
+export const twoFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));
+
 // The column (0..4) a recorded label change belongs to; -1 for the banner.
 export function columnOf(change) {
     const [x, y] = change.rect.split(' ').map(Number);

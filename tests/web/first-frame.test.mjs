@@ -9,8 +9,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
     DROP_DOWN, FIRST_FRAME, MAIN, SITE, button, checkDraws, engineLooks, numberChanges, openReadyPage, serveRecorded,
-    traces, waitForDrawsEnd,
+    traces, twoFrames, waitForDrawsEnd,
 } from './browser.mjs';
+import { ENGINE } from './engines.mjs';
 
 const PROGRAM = '/estrazia.wasm';
 const PHONE = { width: 390, height: 844, phone: true };
@@ -44,44 +45,66 @@ async function openHeld(screen) {
 }
 
 // Every element of the desktop: its tag, its attributes but the style the
-// program's scripts set, a list's selection, and the text of a leaf.
+// program's scripts set, a list's selection, the text of a leaf, where it
+// stands and the font it is drawn in.
 function shape() {
-    return [...document.querySelectorAll('#desktop *')].map((element) => [
-        element.tagName,
-        [...element.attributes].filter(({ name }) => name !== 'style' && name !== 'selected')
-            .map(({ name, value }) => `${name}=${value}`).sort().join(' '),
-        element.children.length ? '' : element.textContent,
-        element instanceof HTMLSelectElement ? element.selectedIndex : null,
-    ]);
+    return [...document.querySelectorAll('#desktop *')].map((element) => {
+        const { x, y, width, height } = element.getBoundingClientRect();
+        const { fontFamily, fontSize, fontWeight } = getComputedStyle(element);
+        return [
+            element.tagName,
+            [...element.attributes].filter(({ name }) => name !== 'style' && name !== 'selected')
+                .map(({ name, value }) => `${name}=${value}`).sort().join(' '),
+            element.children.length ? '' : element.textContent,
+            element instanceof HTMLSelectElement ? element.selectedIndex : null,
+            [x, y, width, height].join(' '), `${fontWeight} ${fontSize} ${fontFamily}`,
+        ];
+    });
 }
 
+// WebKitGTK draws a page one of two ways at random, an edge a pixel apart in
+// its tiles right of x = 512 (3 of 9 loads of the same page): there, the
+// boxes and fonts above stand for the pixels.
+const SAME_PIXELS_EVERY_TIME = ENGINE !== 'webkit';
+
+// One page at a time: WebKitGTK's driver has one session.
 for (const [name, screen] of [['a desktop', DESKTOP], ['a phone', PHONE]]) {
-    test(`on ${name}, the first frame is the program's own window, element for element and pixel for pixel`,
+    test(`on ${name}, the first frame is the window the program builds, and taking it over changes no pixel`,
         { timeout: 120000 }, async () => {
+            const [first, taken] = ['first', 'taken'].map((kind) => join(folder, `${kind}-${screen.width}.png`));
             const held = await openHeld(screen);
-            const built = await serveRecorded(SITE, { edit: withoutFirstFrame });
-            let page;
+            let firstShape;
             try {
                 const fitted = await held.page.evaluate(() => document.documentElement.classList.contains('fitted'));
                 assert.equal(fitted, screen.phone, 'the fitted layout, from the first frame on');
-                const firstShape = await held.page.evaluate(shape);
-                await held.page.screenshot({ path: join(folder, 'first.png') });
-
-                page = await openReadyPage(await looks.engine({ touch: screen.phone }), built.url, screen);
-                assert.deepEqual(await page.evaluate(shape), firstShape);
-                await page.screenshot({ path: join(folder, 'built.png') });
-                assert.ok((await readFile(join(folder, 'first.png'))).equals(await readFile(join(folder, 'built.png'))),
-                    `the first frame and the program's window look different (${folder})`);
-
-                // Taken over, the first frame stays as it was.
+                firstShape = await held.page.evaluate(shape);
+                await twoFrames(held.page);
+                await held.page.screenshot({ path: first });
                 held.site.release();
                 await held.page.locator(`${MAIN} .client button.button`).nth(3).waitFor();
-                assert.deepEqual(await held.page.evaluate(shape), firstShape);
+                assert.deepEqual(await held.page.evaluate(shape), firstShape, 'the window taken over');
+                await twoFrames(held.page);
+                await held.page.screenshot({ path: taken });
             } finally {
                 held.site.release();
-                await page?.close();
                 await held.page.close();
-                await Promise.all([held.site.stop(), built.stop()]);
+                await held.site.stop();
+            }
+            if (SAME_PIXELS_EVERY_TIME) {
+                assert.ok((await readFile(first)).equals(await readFile(taken)),
+                    `the window changed as the program took it over (${folder})`);
+            }
+
+            const site = await serveRecorded(SITE, { edit: withoutFirstFrame });
+            try {
+                const page = await openReadyPage(await looks.engine({ touch: screen.phone }), site.url, screen);
+                try {
+                    assert.deepEqual(await page.evaluate(shape), firstShape, 'the window the program builds');
+                } finally {
+                    await page.close();
+                }
+            } finally {
+                await site.stop();
             }
         });
 }

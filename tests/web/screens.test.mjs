@@ -9,7 +9,9 @@
 // there only screens narrower than the program's windows show the layout.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { INFO, MAIN, SITE, button, checkDraws, engineLooks, openReadyPage, pageNow, serveRecorded, waitForDrawsEnd } from './browser.mjs';
+import {
+    INFO, MAIN, SITE, button, checkDraws, engineLooks, openReadyPage, pageNow, serveRecorded, twoFrames, waitForDrawsEnd,
+} from './browser.mjs';
 import { ENGINE, can, devtoolsOnly } from './engines.mjs';
 
 // What each kind of screen must give; `width × height` in CSS pixels.
@@ -193,7 +195,6 @@ function noteFirstFrames() {
 }
 
 // Over once the page has drawn two more frames: a new size is laid out and painted by then.
-const twoFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));
 
 // The shared page turned to the screen's size, two frames on; `turned` if its size changed.
 async function sharedPageOn(screen) {
