@@ -17,7 +17,7 @@ failed=()
 # The run's record of crashes at launch, shared by every test file's process; a run of its own, whatever called it.
 ESTRAZIA_LAUNCH_RETRIES=$(mktemp --tmpdir estrazia-crashes-at-launch.XXXXXX)
 export ESTRAZIA_LAUNCH_RETRIES
-trap 'rm -f "$ESTRAZIA_LAUNCH_RETRIES"' EXIT
+trap 'rm -f "$ESTRAZIA_LAUNCH_RETRIES" "$ESTRAZIA_LAUNCH_RETRIES".crash-*' EXIT
 for engine in ${ESTRAZIA_ENGINES:-chromium firefox webkit}; do
     echo "== browser tests in $engine"
     status=0

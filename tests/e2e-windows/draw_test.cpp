@@ -1,5 +1,5 @@
 // START, watched from outside: the labels change on their beat, each new
-// number is on screen during the pause after it, no number exceeds 90, the
+// number reaches the screen during the pause after it, no number exceeds 90, the
 // system never finds the program hung, and input waits until START is over.
 #include <gtest/gtest.h>
 
@@ -35,6 +35,7 @@ struct ScreenCheck {
     int column;
     std::wstring text;
     bool matches;
+    double lastLook;  // ms after START: the last capture taken before the check was settled
 };
 
 // What the window looked like right after it was moved to a screen of another scale.
@@ -48,14 +49,21 @@ struct Watch {
     Move move;
     std::vector<Change> changes[kColumns];
     std::vector<ScreenCheck> screenChecks;
+    // Numbers the watcher itself was too late to judge: its last look came long before the label moved on.
+    int unjudged = 0;
     double endedAt = 0;  // when the process ended: the close request queued behind START was taken
     int hungSightings = 0;  // times the system judged the main window not responding
 };
 
-// Polls the five labels every millisecond until the program ends. Half a
-// pause after each change the label's pixels are compared with the new text.
-// With a DPI to move to, the window is moved to a screen of that scale at the
-// draw's first change.
+// Polls the five labels every millisecond until the program ends. From half a
+// pause after each change, the label's pixels are compared with the new text
+// until they show it: the paint reaches the screen some time after the text is
+// set (later on a busy machine), so the check waits for the paint itself
+// rather than judging one capture. A number that the label leaves, or the
+// program ends on, before its pixels showed it has failed, if the watcher was
+// looking right up to then; a watcher held up (by a move, or a busy machine)
+// leaves it unjudged, and says so. With a DPI to move to, the window is moved
+// to a screen of that scale at the draw's first change.
 Watch watchUntilExit(const Program& program, HWND main, const std::vector<HWND>& labels,
                      Clock::time_point pressed, int moveToDpi) {
     Watch watch;
@@ -65,14 +73,25 @@ Watch watchUntilExit(const Program& program, HWND main, const std::vector<HWND>&
     struct Due {
         std::wstring text;
         double at;
+        double lastLook = -1;
     };
     std::optional<Due> due[kColumns];
+    const auto settle = [&](int column, bool matches) {
+        const Due& check = *due[column];
+        const bool watching = check.lastLook >= 0 && msSince(pressed) - check.lastLook <= kPauseMs[column] / 4;
+        if (matches || watching)
+            watch.screenChecks.push_back({column, check.text, matches, check.lastLook});
+        else
+            ++watch.unjudged;
+        due[column].reset();
+    };
     for (int c = 0; c < kColumns; ++c) last[c] = textOf(labels[c]);
     while (program.running() && msSince(pressed) < 600000) {
         for (int c = 0; c < kColumns; ++c) {
             const std::wstring text = textOf(labels[c]);
             if (text.empty() || text == last[c]) continue;  // empty: the window is gone
             last[c] = text;
+            if (due[c]) settle(c, false);  // the label moved on before its pixels showed the number
             watch.changes[c].push_back({msSince(pressed), text});
             due[c] = Due{text, msSince(pressed) + kPauseMs[c] / 2};
         }
@@ -85,12 +104,11 @@ Watch watchUntilExit(const Program& program, HWND main, const std::vector<HWND>&
         for (int c = 0; c < kColumns; ++c) {
             if (!due[c] || msSince(pressed) < due[c]->at) continue;
             const Image shown = captureClientArea(labels[c]);
-            if (textOf(labels[c]) == due[c]->text) {
-                const Image expected =
-                    renderLikeLabel(due[c]->text, labelFont(shownDpi), shown.width, shown.height, shown.pixels.at(0));
-                watch.screenChecks.push_back({c, due[c]->text, inkOf(shown) == inkOf(expected)});
-            }
-            due[c].reset();
+            if (shown.pixels.empty()) continue;  // the window is going
+            due[c]->lastLook = msSince(pressed);
+            const Image expected =
+                renderLikeLabel(due[c]->text, labelFont(shownDpi), shown.width, shown.height, shown.pixels.at(0));
+            if (inkOf(shown) == inkOf(expected)) settle(c, true);
         }
         if (msSince(pressed) >= nextHungCheck) {
             if (IsHungAppWindow(main)) ++watch.hungSightings;
@@ -98,6 +116,8 @@ Watch watchUntilExit(const Program& program, HWND main, const std::vector<HWND>&
         }
         Sleep(1);
     }
+    for (int c = 0; c < kColumns; ++c)
+        if (due[c]) settle(c, false);  // the program ended before the number's pixels were seen
     watch.endedAt = msSince(pressed);
     return watch;
 }
@@ -205,15 +225,21 @@ TEST_P(DrawTest, AnimatesEachLabelCycleTimesOnItsBeatAndSettlesOnNumbersUpTo90) 
     // Painting during the pauses keeps the program answering the system, though it takes no input.
     EXPECT_EQ(watch.hungSightings, 0);
 
-    ASSERT_GE(watch.screenChecks.size(), static_cast<std::size_t>(kColumns));
+    // Every column judged at least once, and every judged number seen on screen.
+    for (int c = 0; c < kColumns; ++c)
+        EXPECT_TRUE(std::any_of(watch.screenChecks.begin(), watch.screenChecks.end(),
+                                [c](const ScreenCheck& check) { return check.column == c; }))
+            << "column " << c + 1 << " was never judged on screen";
     for (const ScreenCheck& check : watch.screenChecks)
-        EXPECT_TRUE(check.matches) << "column " << check.column + 1 << " did not show its new number during the pause";
+        EXPECT_TRUE(check.matches) << "column " << check.column + 1 << " did not show " << std::string(check.text.begin(), check.text.end())
+                                   << " on screen during its pause (last looked at " << check.lastLook << " ms)";
 
     const double asleep = static_cast<double>(draws) * cycles * 1000.0;
     std::cout << "[ measured ] " << draws << " draw(s) of " << cycles << " cycles against " << asleep
               << " ms of pauses: last number shown at " << watch.changes[kColumns - 1].back().at
               << " ms (its pause follows), program ended at " << watch.endedAt << " ms; "
-              << watch.screenChecks.size() << " screen checks; beats";
+              << watch.screenChecks.size() << " numbers judged on screen, " << watch.unjudged
+              << " left unjudged while the watcher was held up; beats";
     for (double beat : beatMs) std::cout << " " << beat;
     std::cout << " ms\n";
     RecordProperty("draw_ms", std::to_string(watch.endedAt));

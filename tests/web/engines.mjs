@@ -3,11 +3,11 @@
 // WebKitGTK by its own WebDriver server; all three come from Debian. The tests
 // see one small page API whatever the engine: selectors, in-page functions,
 // clicks, taps, keys, screenshots.
-import { spawn } from 'node:child_process';
+import childProcess, { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { createServer } from 'node:net';
-import { subscribe } from 'node:diagnostics_channel';
-import { appendFileSync, readFileSync, readdirSync, readlinkSync } from 'node:fs';
+import { syncBuiltinESMExports } from 'node:module';
+import { appendFileSync, closeSync, openSync, readFileSync, readdirSync, readlinkSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
@@ -214,6 +214,19 @@ function crashesAtLaunch() {
         return [];
     }
 }
+// This crash's number in the run. Test files run at once, so a number is claimed by
+// creating its own file exclusively: two crashes at one moment never both take the one retry.
+function claimCrashNumber() {
+    if (!RUN_RECORD) return crashesHere.length + 1;
+    for (let number = 1; ; number += 1) {
+        try {
+            closeSync(openSync(`${RUN_RECORD}.crash-${number}`, 'wx'));
+            return number;
+        } catch (error) {
+            if (error.code !== 'EEXIST') throw error;
+        }
+    }
+}
 function recordCrashAtLaunch(line) {
     crashesHere.push(line);
     if (RUN_RECORD) appendFileSync(RUN_RECORD, `${line}\n`);
@@ -221,11 +234,16 @@ function recordCrashAtLaunch(line) {
 }
 
 // The signal that last ended each program this process started: puppeteer's launch error leaves it out.
-// Node announces every child process on this channel as it is made, before anyone else can listen to it.
+// Every child is started through child_process.spawn (puppeteer calls it through the module object),
+// so a wrapper there sees each one's exit on any Node the suite runs on.
 const lastSignal = new Map();
-subscribe('child_process', ({ process: child }) => {
+const spawnChild = childProcess.spawn;
+childProcess.spawn = function spawnWatched(...args) {
+    const child = spawnChild.apply(this, args);
     child.once('exit', (code, signal) => lastSignal.set(child.spawnfile, signal));
-});
+    return child;
+};
+syncBuiltinESMExports();
 
 async function startOnceMoreIfKilled(name, attempt) {
     for (let retry = false; ; retry = true) {
@@ -233,14 +251,15 @@ async function startOnceMoreIfKilled(name, attempt) {
             return await attempt(retry);
         } catch (error) {
             if (name !== 'firefox' || !ENDED_BY_SIGNAL.test(error.message)) throw error;
+            const number = claimCrashNumber();
             const earlier = crashesAtLaunch();
             const [failure, ...rest] = error.message.split('\n').filter((line) => line && !/^(stderr:|TROUBLESHOOTING)/.test(line));
             const line = `${name} was ended by ${lastSignal.get(FIREFOX) ?? 'a signal'} as it started, before it loaded any page`
-                + ` (crash ${earlier.length + 1} at launch in this run, in ${basename(process.argv[1] ?? 'node')}`
+                + ` (crash ${number} at launch in this run, in ${basename(process.argv[1] ?? 'node')}`
                 + `${retry ? ', at its retry' : ''}; puppeteer: "${failure.replace(/\s+/g, ' ')}"); `
                 + `it said: ${rest.join(' | ') || 'nothing'}`;
             recordCrashAtLaunch(line);
-            if (earlier.length > 0) {
+            if (number > 1) {
                 throw new Error(`${line}\nNot started again: this run had a crash at launch before:\n  ${earlier.join('\n  ')}`);
             }
             console.error(`${name}: starting it once more, this run's one retry`);
