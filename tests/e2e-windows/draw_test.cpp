@@ -103,8 +103,11 @@ Watch watchUntilExit(const Program& program, HWND main, const std::vector<HWND>&
         }
         for (int c = 0; c < kColumns; ++c) {
             if (!due[c] || msSince(pressed) < due[c]->at) continue;
+            // A look counts only while the label still holds the number, before the capture and after it:
+            // the sighting may be late (a move, a busy machine), and the next number already painted.
+            if (textOf(labels[c]) != due[c]->text) continue;
             const Image shown = captureClientArea(labels[c]);
-            if (shown.pixels.empty()) continue;  // the window is going
+            if (shown.pixels.empty() || textOf(labels[c]) != due[c]->text) continue;
             due[c]->lastLook = msSince(pressed);
             const Image expected =
                 renderLikeLabel(due[c]->text, labelFont(shownDpi), shown.width, shown.height, shown.pixels.at(0));
