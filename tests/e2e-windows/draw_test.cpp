@@ -43,6 +43,7 @@ struct Move {
     bool taken = false;
     Box frame;
     std::vector<Box> gadgets;
+    double startedAt = -1, endedAt = -1;  // ms after START: the watcher was held up meanwhile
 };
 
 struct Watch {
@@ -96,9 +97,11 @@ Watch watchUntilExit(const Program& program, HWND main, const std::vector<HWND>&
             due[c] = Due{text, msSince(pressed) + kPauseMs[c] / 2};
         }
         if (moveToDpi != 0 && shownDpi != moveToDpi && !watch.changes[0].empty()) {
+            watch.move.startedAt = msSince(pressed);
             watch.move.taken = sendDpiChanged(program.process(), main, moveToDpi, scaledBox(kMainFrame, moveToDpi));
             watch.move.frame = frameOf(main);
             for (HWND gadget : childrenOf(main)) watch.move.gadgets.push_back(boxInParent(gadget));
+            watch.move.endedAt = msSince(pressed);
             shownDpi = moveToDpi;
         }
         for (int c = 0; c < kColumns; ++c) {
@@ -210,7 +213,11 @@ TEST_P(DrawTest, AnimatesEachLabelCycleTimesOnItsBeatAndSettlesOnNumbersUpTo90) 
             for (std::size_t i = 0; i < run.size(); ++i) {
                 const std::wstring& text = run[i].text;
                 EXPECT_TRUE(isNumberUpTo90(text)) << "shown: " << std::string(text.begin(), text.end());
-                if (i > 0) gaps.push_back(run[i].at - run[i - 1].at);
+                // The program rescales its window in the middle of a pause, and the watcher, which moved it, saw
+                // nothing meanwhile: a gap ending within a pause of the move says little of the beat.
+                const bool nearMove = watch.move.startedAt >= 0 && run[i].at >= watch.move.startedAt &&
+                                      run[i].at <= watch.move.endedAt + kPauseMs[c];
+                if (i > 0 && !nearMove) gaps.push_back(run[i].at - run[i - 1].at);
             }
         }
         beatMs[c] = median(gaps);
