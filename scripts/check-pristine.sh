@@ -4,10 +4,15 @@
 # clones this repository's HEAD into it and runs `make test` there as root,
 # with no display, as CI does. Needs root and Debian's debootstrap; about 23
 # minutes on a machine near a Debian mirror, most of it the tests themselves.
-# Usage: scripts/check-pristine.sh [ROOT_DIR]   (default /var/tmp/estrazia-pristine)
+# Most of the first half hour is apt installing what `make test` needs; with
+# --again, a root that an earlier run left is used as it is, with HEAD checked
+# out afresh in it: quicker for chasing a failure, but no longer pristine.
+# Usage: scripts/check-pristine.sh [--again] [ROOT_DIR]   (default /var/tmp/estrazia-pristine)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
+again=false
+if [ "${1:-}" = --again ]; then again=true; shift; fi
 root=${1:-/var/tmp/estrazia-pristine}
 suite=bookworm
 
@@ -26,16 +31,22 @@ unmount_all() {
 trap unmount_all EXIT
 bind() { mkdir -p "$root$1"; mount --bind "$1" "$root$1"; mounted+=("$root$1"); }
 
-if [ -d "$root" ]; then umount -lR "$root"/{proc,sys,dev} "$root" 2>/dev/null || true; rm -rf "$root"; fi
+if $again; then
+    [ -d "$root/root/estrazia/.git" ] || { echo "check-pristine.sh --again: no earlier root at $root" >&2; exit 1; }
+    umount -lR "$root"/{proc,sys,dev} "$root" 2>/dev/null || true
+fi
 started=$SECONDS
-echo "== debootstrap --variant=minbase $suite into $root"
-debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$root.debootstrap.log" 2>&1 \
-    || { tail -n 20 "$root.debootstrap.log"; exit 1; }
+if ! $again; then
+    if [ -d "$root" ]; then umount -lR "$root"/{proc,sys,dev} "$root" 2>/dev/null || true; rm -rf "$root"; fi
+    echo "== debootstrap --variant=minbase $suite into $root"
+    debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$root.debootstrap.log" 2>&1 \
+        || { tail -n 20 "$root.debootstrap.log"; exit 1; }
+    # The machine's own apt sources and name resolution; no services start in a chroot.
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+    [ -f /etc/apt/sources.list.d/debian.sources ] && cp /etc/apt/sources.list.d/debian.sources "$root/etc/apt/sources.list.d/"
+    printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"; chmod +x "$root/usr/sbin/policy-rc.d"
+fi
 
-# The machine's own apt sources and name resolution; no services start in a chroot.
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-[ -f /etc/apt/sources.list.d/debian.sources ] && cp /etc/apt/sources.list.d/debian.sources "$root/etc/apt/sources.list.d/"
-printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"; chmod +x "$root/usr/sbin/policy-rc.d"
 # The root a mount point of its own, as on any machine: a private mount
 # namespace (unshare --mount, as the screen reader checks use) needs one.
 mount --bind "$root" "$root"; mounted+=("$root")
@@ -45,10 +56,17 @@ bind /dev
 bind /dev/pts
 mount -t tmpfs tmpfs "$root/dev/shm"; mounted+=("$root/dev/shm")
 
-echo "== git and make only"
-chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root DEBIAN_FRONTEND=noninteractive \
-    bash -c 'apt-get update -qq && apt-get install -y -qq --no-install-recommends git make ca-certificates >/dev/null'
-git clone -q --no-local "$repo" "$root/root/estrazia"
+if $again; then
+    echo "== HEAD checked out afresh in the earlier root"
+    git -C "$root/root/estrazia" fetch -q "$repo" HEAD
+    git -C "$root/root/estrazia" checkout -q --detach FETCH_HEAD
+    git -C "$root/root/estrazia" clean -qdffx
+else
+    echo "== git and make only"
+    chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root DEBIAN_FRONTEND=noninteractive \
+        bash -c 'apt-get update -qq && apt-get install -y -qq --no-install-recommends git make ca-certificates >/dev/null'
+    git clone -q --no-local "$repo" "$root/root/estrazia"
+fi
 
 # Where this machine's network inspects TLS it trusts an authority of its own:
 # the root trusts it too, so that npm reaches its registry as it does here.
