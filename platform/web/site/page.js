@@ -314,9 +314,9 @@ const EstraziaPage = (() => {
         } else if (element.value !== '') {
             element.value = '';
         }
-        const place = [rect.x, rect.y, rect.width, rect.height].join(' ');
-        if (element.dataset.rect !== place && owner) {
-            element.dataset.rect = place;
+        const where = [rect.x, rect.y, rect.width, rect.height].join(' ');
+        if (element.dataset.rect !== where && owner) {
+            element.dataset.rect = where;
             EstraziaLayout.move(owner.client, element, rect);
         }
         clearFont(element);
