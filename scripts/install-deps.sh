@@ -15,7 +15,7 @@ declare -A groups=(
     [busy]="stress-ng"
     [token]="softhsm2 opensc opensc-pkcs11"
     [icons]="librsvg2-bin zopfli icoutils python3 python3-pil"
-    [web]="emscripten nodejs chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 python3-gi gir1.2-webkit2-4.1 gir1.2-gtk-3.0 xvfb xauth openssl fonts-liberation2 zip python3-pil"
+    [web]="emscripten esbuild nodejs chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 python3-gi gir1.2-webkit2-4.1 gir1.2-gtk-3.0 xvfb xauth openssl fonts-liberation2 zip python3-pil"
 )
 
 wanted=()

@@ -30,7 +30,7 @@ export const DROP_DOWN = `${MAIN} .client select.drop-down`;
 // added or removed, the ended notice and every console.debug line, in the
 // order they happened, each with the page's clock. Mutations still pending
 // are taken before a trace line is noted, so the order is exact. The texts
-// the first frame is parsed with are no label's change.
+// the first frame is built with are no label's change.
 function recorder() {
     const events = [];
     window.__timeline = events;

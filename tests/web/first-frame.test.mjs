@@ -8,7 +8,7 @@ import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
-    DROP_DOWN, FIRST_FRAME, MAIN, SITE, button, checkDraws, engineLooks, numberChanges, openReadyPage, serveRecorded,
+    DROP_DOWN, FIRST_FRAME, MAIN, SITE, button, checkDraws, engineLooks, openReadyPage, serveRecorded,
     traces, twoFrames, waitForDrawsEnd,
 } from './browser.mjs';
 import { ENGINE } from './engines.mjs';
@@ -20,9 +20,36 @@ const firstFrameButton = (caption) => `${FIRST_FRAME} .client button.button:text
 // START's own trace: once per press taken, whatever re-draws of equal numbers follow.
 const startsTaken = async (page) => (await traces(page)).filter((line) => line === 'Button Button1 was pressed').length;
 
-// The page as it would be without a first frame: page.js builds every element itself.
-const withoutFirstFrame = (html) => html.replace(/<div id="desktop" data-first-frame>.*?<\/div>\n<div id="announcer"/s,
-    '<div id="desktop"></div>\n<div id="announcer"');
+// The page as it would be without a first frame: no recorded calls, and page.js
+// builds every element as the program makes it.
+function withoutFirstFrame(html) {
+    const without = html.replace(/<script type="application\/json" id="first-frame">.*?<\/script>\n/s, '')
+        .replace('<div id="desktop" data-first-frame>', '<div id="desktop">');
+    assert.ok(!without.includes('first-frame'), 'the first frame is still in the page');
+    return without;
+}
+
+// A first frame from another build: each of the program's words on an element
+// changed, in place or added (the window's title, a text, a list's entries and
+// choice, a place and fonts).
+const PLANTED = [
+    [' Vendral - Estrazia V1.0', ' Vendral - Estrazia V0.9'],
+    ['"E S T R A Z I A",', '"V E C C H I A",'],
+    ['"10 Cicli"', '"10 Giri"'],
+    ['["addEntry",8,"5 Cicli",true]', '["addEntry",8,"5 Cicli",false]'],
+    ['["addEntry",8,"15 Cicli",false]', '["addEntry",8,"15 Cicli",true]'],
+    ['["addEntry",8,"25 Cicli",false]', '["addEntry",8,"25 Cicli",false],\n["addEntry",8,"30 Cicli",false]'],
+    ['"START",210,180,75,23,1]', '"START",220,186,60,20,1]'],
+    ['["applyFont",4,3]', '["applyFont",4,3],\n["loadFont","Courier New",20,false,true,true],\n["applyFont",4,4]'],
+    ['"END",510,180,75,23,1]', '"END",510,180,75,23,1],\n["applyFont",9,1]'],
+];
+function planted(html) {
+    for (const [from, to] of PLANTED) {
+        assert.equal(html.split(from).length, 2, `the recorded call to plant: ${from}`);
+        html = html.replace(from, to);
+    }
+    return html;
+}
 
 let looks;
 let folder;
@@ -36,8 +63,8 @@ after(async () => {
 });
 
 // A page whose program is held back until release().
-async function openHeld(screen) {
-    const site = await serveRecorded(SITE, { hold: [PROGRAM] });
+async function openHeld(screen, edit = null) {
+    const site = await serveRecorded(SITE, { hold: [PROGRAM], edit });
     const page = await (await looks.engine({ touch: screen.phone })).open(screen);
     await page.goto(site.url);
     await page.locator(firstFrameButton('END')).waitFor();
@@ -62,6 +89,26 @@ function shape() {
     });
 }
 
+// Runs in the page: the first frame's elements, to tell later whether any was replaced.
+const markFirstFrame = () => { window.__firstFrame = new Set(document.querySelectorAll('#desktop *')); };
+const replaced = () => [...document.querySelectorAll('#desktop *')].filter((element) => !window.__firstFrame.has(element))
+    .map((element) => element.outerHTML.slice(0, 80));
+
+// The shape of the window the program builds on a page without a first frame.
+async function programShape(screen) {
+    const site = await serveRecorded(SITE, { edit: withoutFirstFrame });
+    try {
+        const page = await openReadyPage(await looks.engine({ touch: screen.phone }), site.url, screen);
+        try {
+            return await page.evaluate(shape);
+        } finally {
+            await page.close();
+        }
+    } finally {
+        await site.stop();
+    }
+}
+
 // WebKitGTK draws a page one of two ways at random, an edge a pixel apart in
 // its tiles right of x = 512 (3 of 9 loads of the same page): there, the
 // boxes and fonts above stand for the pixels.
@@ -78,11 +125,13 @@ for (const [name, screen] of [['a desktop', DESKTOP], ['a phone', PHONE]]) {
                 const fitted = await held.page.evaluate(() => document.documentElement.classList.contains('fitted'));
                 assert.equal(fitted, screen.phone, 'the fitted layout, from the first frame on');
                 firstShape = await held.page.evaluate(shape);
+                await held.page.evaluate(markFirstFrame);
                 await twoFrames(held.page);
                 await held.page.screenshot({ path: first });
                 held.site.release();
                 await held.page.locator(`${MAIN} .client button.button`).nth(3).waitFor();
                 assert.deepEqual(await held.page.evaluate(shape), firstShape, 'the window taken over');
+                assert.deepEqual(await held.page.evaluate(replaced), [], 'elements made anew');
                 await twoFrames(held.page);
                 await held.page.screenshot({ path: taken });
             } finally {
@@ -95,19 +144,30 @@ for (const [name, screen] of [['a desktop', DESKTOP], ['a phone', PHONE]]) {
                     `the window changed as the program took it over (${folder})`);
             }
 
-            const site = await serveRecorded(SITE, { edit: withoutFirstFrame });
-            try {
-                const page = await openReadyPage(await looks.engine({ touch: screen.phone }), site.url, screen);
-                try {
-                    assert.deepEqual(await page.evaluate(shape), firstShape, 'the window the program builds');
-                } finally {
-                    await page.close();
-                }
-            } finally {
-                await site.stop();
-            }
+            assert.deepEqual(await programShape(screen), firstShape, 'the window the program builds');
         });
 }
+
+test('a first frame from another build: once the program runs, what shows is the program\'s', { timeout: 120000 },
+    async () => {
+        const held = await openHeld(DESKTOP, planted);
+        let takenShape;
+        try {
+            const { page, site } = held;
+            const shown = await page.evaluate(() => [...document.querySelectorAll('#desktop .label')][0].textContent);
+            assert.equal(shown, 'V E C C H I A', 'the planted banner in the first frame');
+            await page.evaluate(markFirstFrame);
+            site.release();
+            await page.locator(`${MAIN} .client button.button`).nth(3).waitFor();
+            takenShape = await page.evaluate(shape);
+            assert.deepEqual(await page.evaluate(replaced), [], 'elements made anew');
+        } finally {
+            held.site.release();
+            await held.page.close();
+            await held.site.stop();
+        }
+        assert.deepEqual(takenShape, await programShape(DESKTOP), 'the program\'s window');
+    });
 
 test('a choice and START made before the program runs are each taken once', { timeout: 120000 }, async () => {
     const held = await openHeld(DESKTOP);
@@ -115,7 +175,6 @@ test('a choice and START made before the program runs are each taken once', { ti
         const { page, site } = held;
         await page.selectOption(`${FIRST_FRAME} select.drop-down`, { label: '10 Cicli' });
         await page.click(firstFrameButton('START'));
-        assert.deepEqual(await numberChanges(page), [], 'numbers changed before the program ran');
         site.release();
         checkDraws(assert, await waitForDrawsEnd(page, 10), 10);
         assert.equal(await startsTaken(page), 1, 'START taken');

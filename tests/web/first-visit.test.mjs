@@ -49,6 +49,12 @@ test(`a first visit in ${ENGINE}: every request and its gzipped bytes, no xico.i
         const pointsAtIco = await page.evaluate(() => [...document.querySelectorAll('[href], [src]')]
             .map((element) => element.href || element.src).filter((address) => /xico\.ico/i.test(address)));
 
+        // Every answer but the held script's has gone whole before it is counted.
+        const unfinished = () => site.requests.filter((request) => request.path !== WORKER && request.status === undefined);
+        while (unfinished().length > 0) {
+            if (Date.now() > deadline) throw new Error(`answers never finished: ${unfinished().map((request) => request.path).join(', ')}`);
+            await page.waitForTimeout(50);
+        }
         const visit = site.requests.filter((request) => !request.path.startsWith(TEST_PREFIX));
         // The held script's answer has not gone yet: it counts as the host will send it.
         for (const request of visit) if (request.path === WORKER) request.status = 200;

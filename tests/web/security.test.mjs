@@ -106,8 +106,11 @@ test('the policy in force is the strict one: no inline script, no eval, no other
     const { page } = browser;
     const html = await readFile(join(folder, 'index.html'), 'utf8');
     // Scripts come from files only; nothing inline, no handler attributes, no inline styles.
-    for (const [tag, attributes, body] of [...html.matchAll(/<script\b([^>]*)>([\s\S]*?)<\/script>/gi)])
-        assert.ok(/\bsrc=/.test(attributes) && body.trim() === '', `inline script: ${tag}`);
+    // A data block, which no engine runs, is data: JSON and nothing else.
+    for (const [tag, attributes, body] of [...html.matchAll(/<script\b([^>]*)>([\s\S]*?)<\/script>/gi)]) {
+        if (/^\s*type="application\/json"\s+id="[a-z-]+"\s*$/.test(attributes)) assert.doesNotThrow(() => JSON.parse(body), tag);
+        else assert.ok(/\bsrc=/.test(attributes) && body.trim() === '', `inline script: ${tag}`);
+    }
     assert.doesNotMatch(html, /\son[a-z]+\s*=/i);
     assert.doesNotMatch(html, /<style\b|\sstyle\s*=/i);
 

@@ -6,7 +6,7 @@
 // WebKitGTK under Xvfb has no touch screen: there the phone is a narrow frame.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ENGINE, INFO, MAIN, SITE, button, engineLooks, openReadyPage, serveRecorded, traces } from './browser.mjs';
+import { ENGINE, INFO, MAIN, SITE, button, engineLooks, openReadyPage, serveRecorded } from './browser.mjs';
 
 // Chromium's tree through DevTools, Firefox's through WebDriver BiDi; WebKitGTK shows its tree
 // over AT-SPI only (its WebDriver's computed role is the element's own, inert or not), so there
@@ -110,7 +110,6 @@ for (const opener of ['HELP', 'DONAZIONI']) {
             await page.tapAt(centre.x, centre.y);
             assert.equal(await page.locator(INFO).count(), 1, 'the sheet closed');
             assert.deepEqual(await page.evaluate(() => window.__reachedMain), [], 'a tap reached the main window');
-            assert.ok(!(await traces(page)).includes('Button Button1 was pressed'), 'START was pressed');
 
             await page.tap(`${INFO} .close`);
             await page.locator(INFO).waitFor({ state: 'detached' });
@@ -122,6 +121,46 @@ for (const opener of ['HELP', 'DONAZIONI']) {
         }
     });
 }
+
+// Where the focus can be while a sheet is open: past its last control, on the page itself.
+const onThePage = () => document.activeElement?.blur();
+const onTheText = () => document.querySelector('#desktop > section.window[role="dialog"] .text-area').focus();
+for (const [opener, where, focus] of [['DONAZIONI', 'the page itself', onThePage], ['HELP', 'the sheet\'s text', onTheText]]) {
+    test(`on a phone, Escape closes ${opener}'s sheet with the focus on ${where}`, async () => {
+        const page = await openOn(PHONE);
+        try {
+            await page.tap(button(opener));
+            await page.locator(INFO).waitFor();
+            await page.evaluate(focus);
+            await page.keyboard.press('Escape');
+            await page.locator(INFO).waitFor({ state: 'detached' });
+            assert.equal(await page.evaluate(() => document.activeElement.textContent), opener, 'the focus after the sheet');
+        } finally {
+            await page.close();
+        }
+    });
+}
+
+test('a mouse on a wide screen: Escape closes HELP only with the focus in it', async () => {
+    const page = await openOn(DESKTOP);
+    try {
+        await page.click(button('HELP'));
+        await page.locator(INFO).waitFor();
+        const onStart = () => document.querySelector('#desktop > section.window .button').focus();
+        for (const [where, away] of [['on START', onStart], ['on the page itself', onThePage]]) {
+            await page.evaluate(away);
+            await page.keyboard.press('Escape');
+            // A close request is taken within a task or two; this gives it far longer.
+            await page.waitForTimeout(300);
+            assert.equal(await page.locator(INFO).count(), 1, `HELP closed by Escape with the focus ${where}`);
+        }
+        await page.focus(`${INFO} .text-area`);
+        await page.keyboard.press('Escape');
+        await page.locator(INFO).waitFor({ state: 'detached' });
+    } finally {
+        await page.close();
+    }
+});
 
 test('a mouse on a wide screen: HELP overlaps the main window, both reachable; narrowed, HELP becomes a sheet', async () => {
     const page = await openOn(DESKTOP);

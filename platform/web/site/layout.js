@@ -26,6 +26,18 @@ const EstraziaLayout = (() => {
         row.insertBefore(element, right || null);
     }
 
+    // A gadget the program placed elsewhere than the first frame did: out of
+    // its row, which shrinks to what is left in it, and into the row it meets now.
+    function move(client, element, rect) {
+        const row = element.parentElement;
+        element.remove();
+        const left = [...row.children].map((gadget) => gadget.dataset.rect.split(' ').map(Number));
+        if (left.length === 0) row.remove();
+        row.dataset.top = String(Math.min(...left.map(([, y]) => y)));
+        row.dataset.bottom = String(Math.max(...left.map(([, y, , height]) => y + height)));
+        insert(client, element, rect);
+    }
+
     function overlaps(row, rect) {
         return rect.y < Number(row.dataset.bottom) && rect.y + rect.height > Number(row.dataset.top);
     }
@@ -34,11 +46,10 @@ const EstraziaLayout = (() => {
 
     // Media queries know the pointer and the viewport's width without laying
     // the page out, so creating a window never forces a layout in the middle
-    // of the program's start. Until the program runs, the first frame's right
-    // edge, written on the page's root, stands for its windows.
+    // of the program's start.
     function update() {
         const frames = EstraziaPage.windows();
-        const widest = frames.length === 0 ? Number(document.documentElement.dataset.widest) || 0
+        const widest = frames.length === 0 ? 0
             : Math.max(...frames.map((frame) => {
                 const [x, , width] = frame.dataset.frame.split(' ').map(Number);
                 return x + width;
@@ -52,9 +63,10 @@ const EstraziaLayout = (() => {
     // A sheet covers the whole screen, so what lies under it is out of reach
     // for a finger, for Tab and for a screen reader alike; on a desktop every
     // overlapping window stays reachable.
+    let sheet = null;
     function coverUnderSheet(fitted) {
         const frames = EstraziaPage.windows();
-        const sheet = fitted && frames.length > 1 ? frames[frames.length - 1] : null;
+        sheet = fitted && frames.length > 1 ? frames[frames.length - 1] : null;
         // The focus never rests on what the sheet covers.
         if (sheet !== null && frames.some((frame) => frame !== sheet && frame.contains(document.activeElement))) sheet.focus();
         for (const frame of frames) {
@@ -68,5 +80,6 @@ const EstraziaLayout = (() => {
     // Before the first frame is drawn: this script runs in the page's head.
     update();
 
-    return { insert, update };
+    // The window that covers all the others, if one does.
+    return { insert, move, update, sheet: () => sheet };
 })();

@@ -9,9 +9,8 @@ const EstraziaPage = (() => {
     const KIND = { label: 1, dropDown: 2, button: 3, textArea: 4 };
     const CLASS_OF_KIND = { 1: 'label', 2: 'drop-down', 3: 'button', 4: 'text-area' };
 
-    const elements = [null];  // a gadget's number is its place here, and its data-gadget; 0 is none
-    const entriesAdded = new WeakMap();  // per list taken from the first frame: the entries the program has added
-    const fonts = [null];
+    let elements = [null];    // a gadget's number is its place here, and its data-gadget; 0 is none
+    let fonts = [null];
     const windows = [];       // open top-level windows, oldest first
     const queue = [];
     let wake = null;          // resolves the wait of a suspended nextEvent
@@ -39,23 +38,82 @@ const EstraziaPage = (() => {
     }
 
     // ---- the first frame ----------------------------------------------------
-    // index.html holds the main window as the program builds it, numbered as
-    // it will number it: each element the program makes is taken over from
-    // there while the page still shows it, and what it never made goes.
+    // index.html holds, as data, the calls the program makes of this page
+    // until it first waits. They are replayed here, by the code below that
+    // builds every window, as soon as the parser has made #desktop: the main
+    // window stands before the first paint. When the program starts, each
+    // element it makes is taken over by its number, and the program's word on
+    // it is final; what it never made goes when it first waits.
+
+    let framed = null;                 // the replayed elements by number, until the program first waits
+    const listsTaken = new Map();      // per list taken over: how many entries the program gave, which it chose
+    const chosenEarly = new WeakSet(); // lists whose entry the user chose before the program ran
 
     const showsFirstFrame = () => desktop()?.hasAttribute('data-first-frame');
 
-    function fromFirstFrame(id, className) {
-        if (!showsFirstFrame()) return null;
-        const element = desktop().querySelector(`[data-gadget="${id}"]`);
-        return element && element.classList.contains(className) ? element : null;
+    function replayFirstFrame() {
+        const block = document.getElementById('first-frame');
+        if (!showsFirstFrame() || !block) return;
+        let recorded;
+        try {
+            recorded = JSON.parse(block.textContent);
+        } catch (error) {
+            return;
+        }
+        const calls = new Map(Object.entries({
+            createWindow, createGadget, addEntry, appendText, setText, loadFont, applyFont, destroyWindow,
+        }));
+        for (const [name, ...args] of recorded) calls.get(name)?.(...args);
+        framed = elements;
+        for (const window of windows) window.replayed = true;
+        elements = [null];
+        fonts = [null];
+        topmost = 0;
+    }
+
+    // The parser makes #desktop in a task after which, before any paint, this observer is told.
+    if (document.getElementById('desktop')) {
+        replayFirstFrame();
+    } else {
+        const watch = new MutationObserver(() => {
+            if (!desktop()) return;
+            watch.disconnect();
+            replayFirstFrame();
+        });
+        watch.observe(document.documentElement, { childList: true, subtree: true });
+    }
+
+    function fromFirstFrame(id, className, parent) {
+        const element = framed?.[id];
+        if (!element || !element.isConnected || !element.classList.contains(className)) return null;
+        return parent === undefined || element.closest('.window') === parent ? element : null;
+    }
+
+    // The program's word on an element it took over: a font it never applied goes too.
+    function clearFont(element) {
+        delete element.dataset.face;
+        for (const property of ['font-size', '--program-size', 'font-weight', 'font-style', 'text-decoration'])
+            element.style.removeProperty(property);
     }
 
     function endFirstFrame() {
         if (!showsFirstFrame()) return;
         for (const element of desktop().querySelectorAll('[data-gadget]'))
             if (elements[Number(element.dataset.gadget)] !== element) element.remove();
+        for (let at = windows.length - 1; at >= 0; --at)
+            if (!windows[at].frame.isConnected) windows.splice(at, 1);
+        for (const row of desktop().querySelectorAll('.row')) if (row.children.length === 0) row.remove();
+        // A list ends with exactly the program's entries, at its choice unless the user chose meanwhile.
+        for (const [select, { added, chosen }] of listsTaken) {
+            while (select.options.length > added) select.options[added].remove();
+            const index = chosenEarly.has(select) && select.selectedIndex < added ? select.selectedIndex : chosen;
+            if (select.selectedIndex !== index) select.selectedIndex = index;
+            select.dataset.selected = String(select.selectedIndex);
+        }
+        listsTaken.clear();
+        framed = null;
         desktop().removeAttribute('data-first-frame');
+        EstraziaLayout.update();
     }
 
     // The program's elements answer through the document, so that a tap on
@@ -82,12 +140,15 @@ const EstraziaPage = (() => {
         const index = list.selectedIndex;
         if (String(index) === list.dataset.selected) return;
         list.dataset.selected = String(index);
+        if (showsFirstFrame()) chosenEarly.add(list);
         post(GADGET_ACTION, numberOf(list), index);
     });
     // Escape dismisses a dialog, as on a desktop; in the main window it does nothing.
+    // A sheet is all that can be used, so it goes wherever the focus is (the page itself, past its last control).
     document.addEventListener('keydown', (event) => {
-        const dialog = gadgetOf(event, '.window[role="dialog"]');
-        if (!dialog || event.key !== 'Escape') return;
+        if (event.key !== 'Escape') return;
+        const dialog = EstraziaLayout.sheet() || gadgetOf(event, '.window[role="dialog"]');
+        if (!dialog) return;
         event.preventDefault();
         post(CLOSE_REQUEST, numberOf(dialog), 0);
     });
@@ -144,17 +205,26 @@ const EstraziaPage = (() => {
             frame.setAttribute('role', 'dialog');
             frame.tabIndex = -1;
         }
-        frame.dataset.frame = frameRect.join(' ');
+        frame.dataset.frame = frameRect;
         return frame;
     }
 
     function createWindow(title, x, y, width, height) {
-        const first = windows.length === 0 && elements.length === 1;
+        const first = elements.length === 1;
         const id = elements.length;
-        const frame = fromFirstFrame(id, 'window') || makeWindow(id, title, first, [x, y, width, height]);
+        const rect = [x, y, width, height].join(' ');
+        const taken = fromFirstFrame(id, 'window');
+        const frame = taken || makeWindow(id, title, first, rect);
         remember(frame);
         place(frame, x, y, width, height);
         raise(frame);
+        if (taken) {
+            const heading = taken.querySelector('.title');
+            if (heading.textContent !== title) heading.textContent = title;
+            if (taken.dataset.frame !== rect) taken.dataset.frame = rect;
+            const replayed = windows.findIndex((window) => window.frame === taken);
+            if (replayed >= 0) windows.splice(replayed, 1);
+        }
 
         const opener = document.activeElement;
         if (!frame.isConnected) desktop().append(frame);
@@ -167,7 +237,7 @@ const EstraziaPage = (() => {
     }
 
     function destroyWindow(id) {
-        const index = windows.findIndex((window) => window.id === id);
+        const index = windows.findIndex((window) => window.id === id && !window.replayed);
         if (index < 0) return;
         const [closed] = windows.splice(index, 1);
         // Focus left on the page itself (a tap on a sheet's plain text) comes back to the opener too.
@@ -183,8 +253,9 @@ const EstraziaPage = (() => {
         if (hadFocus && closed.opener && closed.opener.isConnected) closed.opener.focus();
     }
 
+    // The program's windows only: the first frame's share their numbers until the program takes them.
     function windowOf(id) {
-        return windows.find((window) => window.id === id);
+        return windows.find((window) => window.id === id && !window.replayed);
     }
 
     // ---- gadgets ------------------------------------------------------------
@@ -222,23 +293,46 @@ const EstraziaPage = (() => {
 
     function createGadget(kind, caption, x, y, width, height, parent) {
         const id = elements.length;
-        const taken = fromFirstFrame(id, CLASS_OF_KIND[kind]);
-        if (taken && kind === KIND.dropDown) entriesAdded.set(taken, 0);
-        const element = taken || makeGadget(kind, caption, id, windowOf(parent), { x, y, width, height });
+        const owner = windowOf(parent);
+        const rect = { x, y, width, height };
+        const taken = fromFirstFrame(id, CLASS_OF_KIND[kind], owner?.frame);
+        if (taken) take(taken, kind, caption, owner, rect);
+        const element = taken || makeGadget(kind, caption, id, owner, rect);
         if (!element) return 0;
         remember(element);
         place(element, x, y, width, height);
         return id;
     }
 
+    // An element of the first frame becomes what the program makes now: where
+    // the two agree, nothing is touched, so nothing moves.
+    function take(element, kind, caption, owner, rect) {
+        if (kind === KIND.label || kind === KIND.button) {
+            if (element.textContent !== caption) element.textContent = caption;
+        } else if (kind === KIND.dropDown) {
+            listsTaken.set(element, { added: 0, chosen: -1 });
+        } else if (element.value !== '') {
+            element.value = '';
+        }
+        const where = [rect.x, rect.y, rect.width, rect.height].join(' ');
+        if (element.dataset.rect !== where && owner) {
+            element.dataset.rect = where;
+            EstraziaLayout.move(owner.client, element, rect);
+        }
+        clearFont(element);
+    }
+
     function addEntry(list, caption, selected) {
         const select = elements[list];
         if (!select) return;
-        // A list of the first frame shows its entries already, and a choice made there stands.
-        if (entriesAdded.has(select)) {
-            const added = entriesAdded.get(select);
-            entriesAdded.set(select, added + 1);
-            if (select.options[added]?.textContent === caption) return;
+        // A list of the first frame shows its entries already: each is the program's in turn.
+        const taken = listsTaken.get(select);
+        if (taken) {
+            const option = select.options[taken.added] || select.appendChild(make('option'));
+            if (option.textContent !== caption) option.textContent = caption;
+            if (selected) taken.chosen = taken.added;
+            taken.added += 1;
+            return;
         }
         const option = make('option');
         option.textContent = caption;
