@@ -288,7 +288,8 @@ function puppeteerEngine(name, browser, persistent, look) {
     return {
         name,
         async describe() { return browser.version(); },
-        async open({ width = 1280, height = 800, phone = look.touch, scale = 2 } = {}) {
+        // scripts: false opens a page as a browser with scripts turned off shows it.
+        async open({ width = 1280, height = 800, phone = look.touch, scale = 2, scripts = true } = {}) {
             // A profile's pages share its storage; otherwise each page gets a context of its own.
             const context = persistent ? browser.defaultBrowserContext() : await browser.createBrowserContext();
             let page;
@@ -298,6 +299,7 @@ function puppeteerEngine(name, browser, persistent, look) {
                 // Firefox took its touch screen from its preferences; Chromium's is emulated page by page.
                 const touch = phone && name === 'chromium' ? { isMobile: true, hasTouch: true, deviceScaleFactor: scale } : {};
                 await page.setViewport({ width, height, ...touch });
+                if (!scripts) await page.setJavaScriptEnabled(false);
                 if (look.dark && name === 'chromium') await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
                 return new Page(puppeteerSession(page, context, persistent, touch));
             } catch (error) {
