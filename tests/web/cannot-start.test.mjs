@@ -105,10 +105,11 @@ for (const { what, alter = {}, edit = null, inject = [], held, takesOver, says }
     });
 }
 
-// WebKitGTK's driver opens no page with scripts off.
-test('with scripts off the noscript words stand alone: no window, no control', { skip: ENGINE === 'webkit' && 'WebKitWebDriver cannot turn scripts off' }, async () => {
+test('with scripts off the noscript words stand alone: no window, no control',
+    { skip: ENGINE === 'webkit' && 'WebKitWebDriver cannot turn scripts off' }, async () => {
     const site = await serveRecorded(SITE);
-    const page = await engine.open({ scripts: false });
+    const scriptsOff = await launch({ scriptsOff: true });
+    const page = await scriptsOff.open();
     try {
         await page.goto(site.url);
         const shown = await page.evaluate(() => {
@@ -124,7 +125,7 @@ test('with scripts off the noscript words stand alone: no window, no control', {
         assert.equal(shown.main, 'none');
         assert.deepEqual(await page.evaluate(offering), []);
     } finally {
-        await page.close();
+        await scriptsOff.close();
         await site.stop();
     }
 });
