@@ -29,6 +29,10 @@ export const DROP_DOWN = `${MAIN} .client select.drop-down`;
 // Run before the page's own scripts: a browser with no WebAssembly at all (an iPhone in Lockdown Mode).
 export const WITHOUT_WEBASSEMBLY = () => { delete window.WebAssembly; };
 
+// The program's files the page itself fetched (the offline worker's downloads are its own).
+export const programFiles = (page) => page.evaluate(() => performance.getEntriesByType('resource')
+    .map((entry) => new URL(entry.name).pathname).filter((path) => /^\/estrazia/.test(path)).sort());
+
 // Installed before any of the page's scripts: every label change, window
 // added or removed, the ended notice and every console.debug line, in the
 // order they happened, each with the page's clock. Mutations still pending

@@ -8,8 +8,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-    ENGINE, FIRST_FRAME, MAIN, SITE, WITHOUT_WEBASSEMBLY, button, checkDraws, numberChanges, serveRecorded, timeline,
-    traces, twoFrames, waitForDrawsEnd,
+    ENGINE, FIRST_FRAME, MAIN, SITE, WITHOUT_WEBASSEMBLY, button, checkDraws, numberChanges, programFiles,
+    serveRecorded, timeline, traces, twoFrames, waitForDrawsEnd,
 } from './browser.mjs';
 import { launch } from './engines.mjs';
 
@@ -83,7 +83,7 @@ for (const { what, alter = {}, edit = null, inject = [], held, takesOver, says }
                 checkDraws(assert, await waitForDrawsEnd(page, 5), 5);
                 assert.deepEqual(await traces(page), [START_TRACE]);
                 assert.equal(await page.locator('.failed').count(), 0, 'a notice beside a working program');
-                assert.ok(site.requests.some((request) => request.path === PLAIN), 'the JavaScript build never asked for');
+                assert.ok((await programFiles(page)).includes(PLAIN), 'the JavaScript build never asked for');
                 return;
             }
             const notice = page.locator('#desktop section.failed[role="alert"]');

@@ -7,17 +7,13 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { rm } from 'node:fs/promises';
 import {
-    DONATION_TEST_ADDRESS, DONATION_TEST_SITE, INFO, MAIN, WITHOUT_WEBASSEMBLY, button, checkDraws, openProgram, serveRecorded, start,
-    traces, waitForDrawsEnd,
+    DONATION_TEST_ADDRESS, DONATION_TEST_SITE, INFO, MAIN, WITHOUT_WEBASSEMBLY, button, checkDraws, openProgram,
+    programFiles, serveRecorded, start, traces, waitForDrawsEnd,
 } from './browser.mjs';
 import { serveDonationPage } from './server.mjs';
 import {
     copySite, draw, errorRecorder, openBrowser, serveFolder, temporaryFolder, waitForProgram, waitForWorker,
 } from './webapp.mjs';
-
-// The program's files the page itself fetched (the offline worker's downloads are its own).
-const programFiles = (page) => page.evaluate(() => performance.getEntriesByType('resource')
-    .map((entry) => new URL(entry.name).pathname).filter((path) => /^\/estrazia/.test(path)).sort());
 
 let site;
 before(async () => { site = await start(undefined, { inject: [WITHOUT_WEBASSEMBLY] }); });
