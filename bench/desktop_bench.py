@@ -348,6 +348,17 @@ def main():
                       w["startRatio"], w["shownMs"], w["minimalShownMs"],
                       *(w["startParts"][key] for key in ("document", "scripts", "wasm", "window", "running"))))
         + ["<= 1.2; page <= 1.5"])
+    # The page in a browser without WebAssembly: the JavaScript build.
+    plain_webs = [w.get("withoutWebAssembly") for w in webs]
+    if any(plain_webs):
+        blank_desktop = ["-"] * len(names)
+        for n in (5, 25):
+            rows.append(["the same without WebAssembly: draw pacing, %d cycles" % n] + blank_desktop
+                        + [web_pacing(p, n) if p else "-" for p in plain_webs] + ["<= 1.005"])
+        rows.append(["the same without WebAssembly: start-up, page / plain HTML"] + blank_desktop
+                    + ["%.2f (%.0f ms to five labels shown; the program running at %.0f ms; %.1f KB gzipped)" % (
+                        p["startRatio"], p["shownMs"], p["startParts"]["running"], p["gzippedBytes"] / 1000)
+                       if p else "-" for p in plain_webs] + ["-"])
     rows.append(["idle processor time over %.0f s" % args.idle_seconds] + cells(
         lambda r: "%.1f ms" % r["idle"][0] + ("" if r["idle"][1] is None else
                                               " (wineserver %.0f ms; with the minimal window %.0f ms)"

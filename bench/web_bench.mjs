@@ -7,7 +7,8 @@
 // pair's ratio, the pairs' pages opened in turn, the plain one first every
 // other time), with where the page's time goes, and, in Chromium, the page's
 // own processor time while idle and Lighthouse's mobile performance score,
-// which scales with the host's processor.
+// which scales with the host's processor. The same pacing and start again for
+// the page in a browser without WebAssembly, which runs the JavaScript build.
 // Usage: node bench/web_bench.mjs SITE_DIR [--pacing-runs N] [--startup-runs N] [--idle-seconds S]
 import { gzipSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
@@ -17,6 +18,8 @@ import { join } from 'node:path';
 import { ENGINE, can, launch } from '../tests/web/engines.mjs';
 import { serveSite } from '../tests/web/server.mjs';
 import { lighthouse } from '../tests/web/lighthouse.mjs';
+// A browser with no WebAssembly at all, before the page's own scripts.
+const WITHOUT_WEBASSEMBLY = () => { delete window.WebAssembly; };
 const PAUSES_PER_CYCLE_MS = 100 + 150 + 200 + 250 + 300;
 
 // Inside the page: when each number label changed, and when the program ended.
@@ -164,42 +167,64 @@ async function main() {
         const at = options.indexOf(name);
         return at < 0 ? fallback : Number(options[at + 1]);
     };
-    const server = await serveSite(site, { inject: [watchLabels], pages: { 'minimal.html': await readFile(MINIMAL_PAGE, 'utf8') } });
+    const pages = { 'minimal.html': await readFile(MINIMAL_PAGE, 'utf8') };
+    const server = await serveSite(site, { inject: [watchLabels], pages });
+    const plainServer = await serveSite(site, { inject: [watchLabels, WITHOUT_WEBASSEMBLY], pages });
     const address = server.url;
     const engine = await launch();
     try {
         const version = await engine.describe();
         const parts = [];
+        const plainParts = [];
         const minimalShown = [];
         const startRatios = [];
+        const plainRatios = [];
         let transferred = 0;
+        let plainTransferred = 0;
+        const visit = async (page) => {
+            await page.waitForFunction(() => document.readyState === 'complete');
+            // The document's own account of what it fetched: a worker's downloads are not in it.
+            const paths = await page.evaluate(() => [location.pathname,
+                ...performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname)]);
+            return [await page.evaluate(startParts),
+                await firstVisitBytes(site, [...new Set(paths.filter((path) => !path.startsWith('/__test__/')))])];
+        };
         // Each pair opens the two pages in turn, the plain one first every other time, so
-        // that neither always gains from what the engine warmed for the other.
+        // that neither always gains from what the engine warmed for the other; the page
+        // without WebAssembly follows, against the same plain page.
         for (let run = 0; run < option('--startup-runs', 11); ++run) {
             const plainFirst = run % 2 === 0;
             if (plainFirst) minimalShown.push(await plainPageShown(engine, address));
             const page = await openPage(engine, address);
-            await page.waitForFunction(() => document.readyState === 'complete');
-            parts.push(await page.evaluate(startParts));
-            // The document's own account of what it fetched: a worker's downloads are not in it.
-            const paths = await page.evaluate(() => [location.pathname,
-                ...performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname)]);
-            transferred = await firstVisitBytes(site, [...new Set(paths.filter((path) => !path.startsWith('/__test__/')))]);
+            let part;
+            [part, transferred] = await visit(page);
+            parts.push(part);
             await page.close();
             if (!plainFirst) minimalShown.push(await plainPageShown(engine, address));
             startRatios.push(parts[run].shown / minimalShown[run]);
+            const plainPage = await openPage(engine, plainServer.url);
+            [part, plainTransferred] = await visit(plainPage);
+            plainParts.push(part);
+            await plainPage.close();
+            plainRatios.push(plainParts[run].shown / minimalShown[run]);
         }
-        const endings = [];
-        for (let run = 0; run < option('--startup-runs', 11); ++run) endings.push(await endTime(engine, address));
-        const ending = median(endings);
-        const pacing = {};
-        for (const cycles of [5, 25]) {
-            const runs = [];
-            for (let run = 0; run < option('--pacing-runs', 3); ++run)
-                runs.push(await drawPacing(engine, address, cycles, ending));
-            const middle = runs.map((run) => run.ratio).indexOf(median(runs.map((run) => run.ratio)));
-            pacing[cycles] = { ...runs[middle], draws: runs.map((run) => run.draws) };
-        }
+        const pacingOf = async (at) => {
+            const endings = [];
+            for (let run = 0; run < option('--startup-runs', 11); ++run) endings.push(await endTime(engine, at));
+            const ending = median(endings);
+            const pacing = {};
+            for (const cycles of [5, 25]) {
+                const runs = [];
+                for (let run = 0; run < option('--pacing-runs', 3); ++run)
+                    runs.push(await drawPacing(engine, at, cycles, ending));
+                const middle = runs.map((run) => run.ratio).indexOf(median(runs.map((run) => run.ratio)));
+                pacing[cycles] = { ...runs[middle], draws: runs.map((run) => run.draws) };
+            }
+            return { ending, pacing };
+        };
+        const { ending, pacing } = await pacingOf(address);
+        const plainPacing = await pacingOf(plainServer.url);
+        const middleParts = (list) => Object.fromEntries(Object.keys(list[0]).map((key) => [key, median(list.map((part) => part[key]))]));
         const idleSeconds = option('--idle-seconds', 10);
         const idle = can.devtools ? await idleTaskMs(engine, address, idleSeconds) : null;
         const performance = can.devtools ? await lighthousePerformance(site) : null;
@@ -207,12 +232,18 @@ async function main() {
             engine: ENGINE, version, pacing, endMs: ending, gzippedBytes: transferred,
             shownMs: median(parts.map((part) => part.shown)), minimalShownMs: median(minimalShown),
             startRatio: median(startRatios),
-            startParts: Object.fromEntries(Object.keys(parts[0]).map((key) => [key, median(parts.map((part) => part[key]))])),
+            startParts: middleParts(parts),
             idleTaskMs: idle?.task ?? null, idleScriptMs: idle?.script ?? null, idleSeconds, lighthouse: performance,
+            withoutWebAssembly: {
+                pacing: plainPacing.pacing, endMs: plainPacing.ending, gzippedBytes: plainTransferred,
+                shownMs: median(plainParts.map((part) => part.shown)), startRatio: median(plainRatios),
+                startParts: middleParts(plainParts),
+            },
         }));
     } finally {
         await engine.close();
         await server.stop();
+        await plainServer.stop();
     }
 }
 

@@ -4,8 +4,11 @@
 The worker's cache is named after a hash of every file of the site and of the
 template itself, and it lists every file to keep: a change to any of them makes
 a new worker byte for byte, which the browser installs in place of the old one.
-The order and the bytes depend only on the files, so builds stay reproducible.
-Usage: python3 platform/web/offline_cache.py SITE_DIR TEMPLATE
+The site's files are the ones the build declares in LIST, one name a line, so
+whatever else lies in the folder (an older build's file) is neither kept nor
+hashed. The order and the bytes depend only on the files, so builds stay
+reproducible.
+Usage: python3 platform/web/offline_cache.py SITE_DIR TEMPLATE LIST
 """
 import hashlib
 import json
@@ -15,16 +18,16 @@ import sys
 WORKER = "sw.js"
 
 
-def site_files(site):
-    """Every file under the site, as sorted paths relative to it with '/' between parts."""
-    found = []
-    for folder, subfolders, files in os.walk(site):
-        subfolders.sort()
-        for name in files:
-            path = os.path.relpath(os.path.join(folder, name), site).replace(os.sep, "/")
-            if path != WORKER:
-                found.append(path)
-    return sorted(found)
+def site_files(site, listing):
+    """The declared files, sorted, each one that is there; a name missing from the folder stops the build."""
+    with open(listing, encoding="utf-8") as file:
+        names = sorted({line.strip() for line in file if line.strip()})
+    for name in names:
+        if name == WORKER or name.startswith("/") or ".." in name.split("/"):
+            raise ValueError(f"{listing} names {name!r}, which is no file of the site to keep")
+        if not os.path.isfile(os.path.join(site, name)):
+            raise ValueError(f"{listing} names {name}, which {site} lacks")
+    return names
 
 
 def fill(template, cache, files):
@@ -42,13 +45,13 @@ def fill(template, cache, files):
 
 
 def main(argv):
-    if len(argv) != 3:
-        sys.stderr.write("usage: offline_cache.py SITE_DIR TEMPLATE\n")
+    if len(argv) != 4:
+        sys.stderr.write("usage: offline_cache.py SITE_DIR TEMPLATE LIST\n")
         return 2
-    site, template_path = argv[1], argv[2]
+    site, template_path, listing = argv[1:4]
     with open(template_path, encoding="utf-8") as file:
         template = file.read()
-    files = site_files(site)
+    files = site_files(site, listing)
     digest = hashlib.sha256()
     digest.update(template.encode("utf-8"))
     for path in files:

@@ -26,6 +26,13 @@ export const INFO = '#desktop:not([data-first-frame]) > section.window:nth-of-ty
 export const button = (caption) => `${MAIN} .client button.button:text-is("${caption}")`;
 export const DROP_DOWN = `${MAIN} .client select.drop-down`;
 
+// Run before the page's own scripts: a browser with no WebAssembly at all (an iPhone in Lockdown Mode).
+export const WITHOUT_WEBASSEMBLY = () => { delete window.WebAssembly; };
+
+// The program's files the page itself fetched (the offline worker's downloads are its own).
+export const programFiles = (page) => page.evaluate(() => performance.getEntriesByType('resource')
+    .map((entry) => new URL(entry.name).pathname).filter((path) => /^\/estrazia/.test(path)).sort());
+
 // Installed before any of the page's scripts: every label change, window
 // added or removed, the ended notice and every console.debug line, in the
 // order they happened, each with the page's clock. Mutations still pending

@@ -141,15 +141,17 @@ async function crashWhileStarting(name, started) {
 
 // Starts this run's engine; `profile` keeps its data in a folder of its own, as a user's browser does.
 // `touch` makes its pages a touch screen's (a coarse pointer and touch input, where the engine
-// can: see `can.coarsePointer`), `dark` gives them the system's dark theme.
+// can: see `can.coarsePointer`), `dark` gives them the system's dark theme, `scriptsOff` a browser
+// whose user turned scripts off (Chromium and Firefox; WebKitGTK's driver cannot).
 // Every page it opens and the engine itself close within their deadlines, even after a refusal.
-export async function launch({ profile = false, name = ENGINE, touch = false, dark = false } = {}) {
+export async function launch({ profile = false, name = ENGINE, touch = false, dark = false, scriptsOff = false } = {}) {
+    if (scriptsOff && name === 'webkit') throw new Error('WebKitWebDriver cannot turn scripts off');
     const launcher = { chromium: launchChromium, firefox: launchFirefox, webkit: launchWebKit }[name];
     const folder = profile ? await mkdtemp(join(tmpdir(), `estrazia-${name}-profile-`)) : null;
     let engine;
     try {
         const attempt = async (retry) => {
-            const started = launcher(folder, { touch, dark });
+            const started = launcher(folder, { touch, dark, scriptsOff });
             if (crashesAsked(retry)) await crashWhileStarting(name, started);
             return started;
         };
@@ -279,8 +281,9 @@ async function launchChromium(profile, look) {
 
 // Firefox's own preferences for a touch screen and the dark theme: its pointer capability flags
 // (1 coarse, 2 fine, 4 hover) and the system theme it believes in.
-function firefoxLook({ touch, dark }) {
+function firefoxLook({ touch, dark, scriptsOff }) {
     return {
+        ...(scriptsOff ? { 'javascript.enabled': false } : {}),
         ...(touch ? { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 } : {}),
         ...(dark ? { 'ui.systemUsesDarkTheme': 1 } : {}),
     };
@@ -317,6 +320,7 @@ function puppeteerEngine(name, browser, persistent, look) {
                 // Firefox took its touch screen from its preferences; Chromium's is emulated page by page.
                 const touch = phone && name === 'chromium' ? { isMobile: true, hasTouch: true, deviceScaleFactor: scale } : {};
                 await page.setViewport({ width, height, ...touch });
+                if (look.scriptsOff && name === 'chromium') await page.setJavaScriptEnabled(false);
                 if (look.dark && name === 'chromium') await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
                 return new Page(puppeteerSession(page, context, persistent, touch));
             } catch (error) {

@@ -3,13 +3,13 @@
 // work the same in every engine: scripts the page runs before its own (put in
 // the page right after its security policy, so the policy covers them too), and
 // a frame of a given size for an engine whose window cannot be that small.
-import { serve, serveFile } from '../../scripts/serve-web.mjs';
+import { TYPES, serve, serveFile } from '../../scripts/serve-web.mjs';
 import { execFile } from 'node:child_process';
 import { createServer } from 'node:https';
 import { once } from 'node:events';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { extname, join } from 'node:path';
 import { promisify } from 'node:util';
 
 export const TEST_PREFIX = '/__test__/';
@@ -42,7 +42,9 @@ frame.src = wanted.get('src');`;
 // pages: more pages by name, served under /__test__/ beside the site (a yardstick page, say).
 // hold: paths answered only once release() is called (a service worker's script, say).
 // edit: a change made to every page of the site as it is sent.
-export async function serveSite(root, { inject = [], pages = {}, hold = [], edit = null } = {}) {
+// alter: other answers for some of the site's files, by path: 'missing' (404), 'cut' (the
+// connection drops halfway through the body) or a function that edits the file's text.
+export async function serveSite(root, { inject = [], pages = {}, hold = [], edit = null, alter = {} } = {}) {
     const requests = [];
     let release;
     const released = new Promise((resolve) => { release = resolve; });
@@ -61,6 +63,7 @@ export async function serveSite(root, { inject = [], pages = {}, hold = [], edit
         if (path === `${TEST_PREFIX}frame.js`) return send('text/javascript', FRAME_SCRIPT);
         const extra = path.startsWith(TEST_PREFIX) && Object.hasOwn(pages, path.slice(TEST_PREFIX.length));
         if (extra) return send('text/html; charset=utf-8', pages[path.slice(TEST_PREFIX.length)]);
+        if (Object.hasOwn(alter, path)) return answerAltered(root, path, alter[path], response);
         if ((tags || edit) && (path.endsWith('/') || path.endsWith('.html'))) {
             const read = await readFile(join(root, path.endsWith('/') ? `${path}index.html` : path), 'utf8').catch(() => null);
             const page = read !== null && edit ? edit(read) : read;
@@ -82,6 +85,18 @@ export async function serveSite(root, { inject = [], pages = {}, hold = [], edit
         // Closes even the connections kept alive, as a network that went away would.
         stop: track(`the site server at ${url}`, server),
     };
+}
+
+async function answerAltered(root, path, how, response) {
+    if (how === 'missing') return response.writeHead(404, { 'Content-Type': 'text/plain' }).end('non trovato');
+    const body = await readFile(join(root, path));
+    const type = TYPES[extname(path)] || 'application/octet-stream';
+    if (how === 'cut') {
+        response.writeHead(200, { 'Content-Type': type, 'Content-Length': body.length, 'Cache-Control': 'no-cache' });
+        response.write(body.subarray(0, body.length >> 1), () => response.destroy());
+        return;
+    }
+    response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-cache' }).end(how(body.toString('utf8')));
 }
 
 // The donation page at the very address a site was built with (a name for

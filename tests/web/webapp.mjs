@@ -23,9 +23,10 @@ export async function temporaryFolder(prefix) {
     return mkdtemp(join(tmpdir(), `estrazia-${prefix}-`));
 }
 
-// The site's files as the service worker should list them: all but itself.
-export async function siteFiles(folder) {
-    return (await readdir(folder)).filter((name) => name !== 'sw.js').sort();
+// The site's files as the build declares them for the service worker, beside the site's folder.
+export const SITE_LIST = process.env.ESTRAZIA_SITE_LIST || resolve(SITE, '..', 'site-files.txt');
+export async function siteFiles() {
+    return (await readFile(SITE_LIST, 'utf8')).split('\n').filter(Boolean).sort();
 }
 
 export async function copySite(to) {
@@ -34,7 +35,7 @@ export async function copySite(to) {
 
 // Writes the folder's sw.js the way the build does; returns its cache's name.
 export async function writeWorker(folder) {
-    await run('python3', [WORKER_SCRIPT, folder, WORKER_TEMPLATE]);
+    await run('python3', [WORKER_SCRIPT, folder, WORKER_TEMPLATE, SITE_LIST]);
     return cacheNameOf(folder);
 }
 
@@ -44,7 +45,7 @@ export async function cacheNameOf(folder) {
 }
 
 // Noted before the page's own scripts: every error the page raised.
-function errorRecorder() {
+export function errorRecorder() {
     window.__errors = [];
     window.addEventListener('error', (event) => window.__errors.push(String(event.message)));
     window.addEventListener('unhandledrejection', (event) => window.__errors.push(String(event.reason)));
