@@ -11,7 +11,7 @@ constexpr std::u16string_view kTitle = u" Vendral - Estrazia V1.0 - Aggiornament
 constexpr std::u16string_view kCycleEntries[] = {u"5 Cicli", u"10 Cicli", u"15 Cicli", u"20 Cicli",
                                                  u"25 Cicli"};
 
-// Each label gets a font object of its own, all from the same description.
+// Each label loads its font, all from the same description.
 platform::Gadget createBigLabel(std::u16string_view text, platform::Rect rect, platform::Gadget parent) {
     const platform::Gadget label = platform::createLabel(text, rect, parent);
     platform::applyFont(label, platform::loadFont(u"MS Sans Serif", 24, true, false, false));

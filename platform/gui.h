@@ -1,5 +1,7 @@
 // The toolkit operations the program needs, and no more. Each realisation
-// (win32, qt, memory) implements them; the program never sees a toolkit type.
+// implements them: win32, qt, memory, and in browsers the page (web) and its
+// first frame, written into the page at build time (web/first_frame.cpp). The
+// program never sees a toolkit type.
 #pragma once
 
 #include <cstdint>
@@ -68,7 +70,9 @@ Gadget createTextArea(Rect rect, Gadget parent);
 void appendText(Gadget area, std::u16string_view text);
 
 // Character height = points * vertical DPI / 72 (truncated), at the DPI of the
-// window that shows the font; bold is weight 700.
+// window that shows the font; bold is weight 700. A font lives until exit; the
+// same description may answer the same font (win32 makes each once for each
+// DPI), so the program may load one each time it opens a window.
 Font loadFont(std::u16string_view face, int points, bool bold, bool italic, bool underline);
 void applyFont(Gadget gadget, Font font);
 

@@ -21,7 +21,8 @@ inline HWND createChild(DWORD exStyle, const wchar_t* className, const std::wstr
 
 // The stock font that dialogs and controls use, at the control's DPI.
 inline void useDefaultGuiFont(HWND control) {
-    setBaseFont(control, static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+    static const FontDescription font = systemFontDescription(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+    setFont(control, font);
 }
 
 inline bool isDropDown(HWND control) { return GetDlgCtrlID(control) == kDropDownControl; }

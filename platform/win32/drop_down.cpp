@@ -47,8 +47,8 @@ void win32::placeDropDown(HWND list, Rect pixels) {
 Gadget createDropDown(Rect rect, Gadget parent) {
     HWND list = win32::createChild(0, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, rect, parent,
                                    win32::kDropDownControl);
-    // The list's own font, remade at the window's DPI where that is not the system's.
-    win32::fitFont(list);
+    // The list's own font, the system font; at another DPI than the system's, made there.
+    win32::setFont(list, win32::systemFontDescription(reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0))));
     win32::placeDropDown(list, win32::pixelsAt(rect, win32::dpiOf(list)));
     win32::rememberSelection(list, CB_ERR);
     return win32::toGadget(list);

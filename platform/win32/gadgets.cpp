@@ -21,6 +21,22 @@ void loadRichTextOnce() {
     (void)library;
 }
 
+// Per-monitor v2 (Windows 10 1703 and later) sends every child these two around
+// its window's WM_DPICHANGED. Microsoft documents nothing that the Rich Edit
+// control does with them, and it is reported to rescale its text on its own;
+// the program gives the area its font at the new DPI in WM_DPICHANGED, as on
+// every earlier Windows, so the control never sees them and its text is
+// scaled once, by the program, in whatever order they come.
+constexpr UINT kDpiChangedBeforeParent = 0x02E2;
+constexpr UINT kDpiChangedAfterParent = 0x02E3;
+
+WNDPROC richTextProcedure = nullptr;
+
+LRESULT CALLBACK textAreaProcedure(HWND area, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kDpiChangedBeforeParent || message == kDpiChangedAfterParent) return 0;
+    return CallWindowProcW(richTextProcedure, area, message, wParam, lParam);
+}
+
 bool isLabel(HWND control) {
     wchar_t className[8] = {};
     GetClassNameW(control, className, 8);
@@ -47,6 +63,10 @@ Gadget createTextArea(Rect rect, Gadget parent) {
     loadRichTextOnce();
     const DWORD style = WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL;
     HWND area = createChild(WS_EX_CLIENTEDGE, MSFTEDIT_CLASS, L"", style, rect, parent, win32::kPassiveControl);
+    if (area == nullptr) return win32::toGadget(area);
+    // Every area has the class's own procedure to begin with.
+    richTextProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(area, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&textAreaProcedure)));
     // A target line width of 1 turns word wrap off: long lines scroll sideways.
     SendMessageW(area, EM_SETTARGETDEVICE, 0, 1);
     win32::useDefaultGuiFont(area);

@@ -7,10 +7,11 @@
 #include <windows.h>
 
 #include "platform/gui.h"
+#include "platform/win32/fonts.h"
 
 namespace platform::win32 {
 
-// The DPI that fonts and metrics were made for at start-up (the primary screen's).
+// The DPI that the system's fonts and metrics were made for at start-up (the primary screen's).
 int systemDpi();
 
 // The DPI of the screen the window's top-level window stands on.
@@ -20,18 +21,19 @@ int dpiOf(HWND window);
 inline int pixelsAt(int units, int dpi) { return MulDiv(units, dpi, 96); }
 Rect pixelsAt(Rect units, int dpi);
 
-// A top-level window just created: records its place and moves it to the DPI
-// it has been given. Answers that DPI.
-int settleTopLevel(HWND window, Rect units);
+// WM_NCCREATE of a top-level window: where the system scales a window's caption
+// and borders only when asked (per-monitor v1 of Windows 10 1607), asks.
+void askForNonClientScaling(HWND topLevel);
+
+// A top-level window just made at the system's DPI: records its place and
+// moves it to the DPI of the screen it stands on.
+void placeTopLevel(HWND window, Rect units);
 
 // Records a gadget's place in 96-DPI units.
 void rememberPlace(HWND gadget, Rect units);
 
-// The font a control shows at the system's DPI; the control gets it remade at
-// the DPI of its window, now and after every change of scale.
-void setBaseFont(HWND control, HFONT font);
-// Applies the control's base font (or the one it chose itself) at its window's DPI.
-void fitFont(HWND control);
+// The control shows this font at its window's DPI, now and after every change of scale.
+void setFont(HWND control, FontDescription font);
 
 // WM_DPICHANGED: the window takes the suggested rectangle, each gadget its
 // place and font at the new DPI.

@@ -66,6 +66,9 @@ LRESULT CALLBACK topLevelWindowProcedure(HWND hwnd, UINT message, WPARAM wParam,
             return 0;
         }
         return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_NCCREATE:
+        askForNonClientScaling(hwnd);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_DPICHANGED:
         // Moved to a screen of another scale: the rectangle Windows suggests, and every gadget with it.
         followDpi(hwnd, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));

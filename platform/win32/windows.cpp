@@ -39,7 +39,7 @@ Gadget createWindow(std::u16string_view title, Rect frame) {
     const Rect pixels = win32::pixelsAt(frame, win32::systemDpi());
     HWND window = CreateWindowExW(0, kWindowClass, win32::wide(title).c_str(), style, pixels.x, pixels.y, pixels.width,
                                   pixels.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (window != nullptr) win32::settleTopLevel(window, frame);
+    if (window != nullptr) win32::placeTopLevel(window, frame);
     if (firstWindow == nullptr) firstWindow = window;
     return win32::toGadget(window);
 }

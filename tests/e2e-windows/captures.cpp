@@ -1,6 +1,8 @@
 #include "captures.h"
 
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "program.h"
@@ -43,8 +45,15 @@ bool saveBitmap(const Image& image, const std::wstring& path) {
     return std::fclose(out) == 0;
 }
 
-// The window once it has painted and two looks a tenth of a second apart agree.
-Image stillCapture(HWND window) {
+// Says on standard error what the capture waited for or lacked; answers false.
+bool fail(const std::string& what) {
+    std::fprintf(stderr, "capture: %s\n", what.c_str());
+    return false;
+}
+
+// The window once it has painted and two looks a tenth of a second apart
+// agree; nothing if they never do within 10 s.
+std::optional<Image> stillCapture(HWND window) {
     Image last = captureClientArea(window);
     for (const auto deadline = Clock::now() + 10s; Clock::now() < deadline;) {
         Sleep(100);
@@ -52,16 +61,23 @@ Image stillCapture(HWND window) {
         if (now.pixels == last.pixels) return now;
         last = std::move(now);
     }
-    return last;
+    return std::nullopt;
 }
 
-bool saveWindow(HWND window, const std::wstring& path) {
-    return window != nullptr && saveBitmap(stillCapture(window), path);
+bool saveWindow(HWND window, const std::wstring& path, const char* name) {
+    if (window == nullptr) return fail(std::string("no ") + name + " window");
+    const std::optional<Image> still = stillCapture(window);
+    if (!still) return fail(std::string("waited 10 s for the ") + name + " window to hold still");
+    if (!saveBitmap(*still, path)) return fail(std::string("could not save the ") + name + " window");
+    return true;
 }
 
-bool waitUntilGone(HWND window) {
-    for (const auto deadline = Clock::now() + 10s; IsWindow(window) && Clock::now() < deadline;) Sleep(10);
-    return !IsWindow(window);
+bool waitUntilGone(HWND window, const char* name) {
+    for (const auto deadline = Clock::now() + 10s; IsWindow(window);) {
+        if (Clock::now() >= deadline) return fail(std::string("waited 10 s for the ") + name + " window to close");
+        Sleep(10);
+    }
+    return true;
 }
 
 }  // namespace
@@ -69,23 +85,25 @@ bool waitUntilGone(HWND window) {
 bool captureWindows(const std::wstring& exe, const std::wstring& dir) {
     Program program(exe, scratchDirectory());
     const HWND main = program.mainWindow();
-    if (!saveWindow(main, dir + L"\\main.bmp")) return false;
+    if (!saveWindow(main, dir + L"\\main.bmp", "main")) return false;
     const std::vector<HWND> gadgets = childrenOf(main);
-    if (gadgets.size() != kMainGadgetCount) return false;
+    if (gadgets.size() != kMainGadgetCount) return fail("the main window lacks gadgets");
 
     press(gadgets[kHelpButton]);
     const HWND help = program.waitForWindow(L"Help");
-    if (!saveWindow(help, dir + L"\\help.bmp")) return false;
+    if (!saveWindow(help, dir + L"\\help.bmp", "HELP")) return false;
     requestClose(help);
-    if (!waitUntilGone(help)) return false;
+    if (!waitUntilGone(help, "HELP")) return false;
 
     press(gadgets[kDonationButton]);
     const HWND donation = program.waitForWindow(L"Help");
-    if (!saveWindow(donation, dir + L"\\donazioni.bmp")) return false;
+    if (!saveWindow(donation, dir + L"\\donazioni.bmp", "DONAZIONI")) return false;
     requestClose(donation);
-    waitUntilGone(donation);
+    if (!waitUntilGone(donation, "DONAZIONI")) return false;
     requestClose(main);
-    return program.waitForExit(10s) == std::optional<DWORD>(0);
+    if (program.waitForExit(10s) != std::optional<DWORD>(0))
+        return fail("the program did not end with status 0 within 10 s");
+    return true;
 }
 
 }  // namespace e2e

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# At 96 dpi the program's three windows (main, HELP, DONAZIONI) show the same
-# pixels as the build before the program scaled itself (commit 2960d1d) did:
-# captured now and compared with that build's captures, kept in pixels-96dpi/.
+# At 96 dpi the program's three windows show the same pixels as before the
+# program scaled itself: captured now and compared with the captures kept in
+# pixels-96dpi/, the client areas of the main window as it opens (main.png) and
+# of HELP (help.png) and DONAZIONI (donazioni.png) as they open over it, as
+# the program showed them when it was made for 96 dpi only.
 # The caret does not blink in this prefix, so HELP's text area looks the same
 # at every look.
 # Usage: same_pixels_test.sh E2E_TESTS_EXE PROGRAM_EXE PREFIX [--write-references]

@@ -1,6 +1,9 @@
 #include "screen.h"
 
+#include <cmath>
 #include <map>
+#include <string>
+#include <tuple>
 #include <utility>
 
 namespace e2e {
@@ -96,24 +99,27 @@ int screenDpi() {
     return dpi;
 }
 
-HFONT labelFont(int dpi) {
-    static std::map<int, HFONT> fonts;
-    HFONT& font = fonts[dpi];
+HFONT fontOfPoints(const wchar_t* face, int points, bool bold, int dpi) {
+    static std::map<std::tuple<std::wstring, int, bool, int>, HFONT> fonts;
+    HFONT& font = fonts[{face, points, bold, dpi}];
     if (font == nullptr)
-        font = CreateFontW(-(24 * dpi / 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+        font = CreateFontW(-(points * dpi / 72), 0, 0, 0, bold ? FW_BOLD : FW_DONTCARE, FALSE, FALSE, FALSE,
+                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, face);
     return font;
 }
 
-HFONT systemFontAt(HFONT stock, int dpi) {
-    if (dpi == screenDpi()) return stock;
-    static std::map<std::pair<HFONT, int>, HFONT> fonts;
+HFONT stockFontAt(int stock, int dpi) {
+    const HFONT own = static_cast<HFONT>(GetStockObject(stock));
+    if (dpi == screenDpi()) return own;
+    static std::map<std::pair<int, int>, HFONT> fonts;
     HFONT& font = fonts[{stock, dpi}];
     if (font == nullptr) {
         LOGFONTW description{};
-        GetObjectW(stock, sizeof description, &description);
-        description.lfHeight = MulDiv(description.lfHeight, dpi, screenDpi());
-        description.lfWidth = MulDiv(description.lfWidth, dpi, screenDpi());
+        GetObjectW(own, sizeof description, &description);
+        const double points = description.lfHeight * 72.0 / screenDpi();  // negative: a character height
+        description.lfHeight = static_cast<LONG>(std::lround(points * dpi / 72.0));
+        description.lfWidth = 0;
         font = CreateFontIndirectW(&description);
     }
     return font;

@@ -29,6 +29,11 @@ BOOL CALLBACK matchTopLevel(HWND hwnd, LPARAM param) {
     return FALSE;
 }
 
+BOOL CALLBACK collectDescendant(HWND hwnd, LPARAM param) {
+    reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+    return TRUE;
+}
+
 BOOL CALLBACK collectChild(HWND hwnd, LPARAM param) {
     auto* children = reinterpret_cast<std::pair<HWND, std::vector<HWND>>*>(param);
     if (GetParent(hwnd) == children->first) children->second.push_back(hwnd);
@@ -125,6 +130,21 @@ bool sendDpiChanged(HANDLE process, HWND window, int dpi, const Box& suggested) 
     }
     VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     return sent;
+}
+
+bool sendDpiChangeAsWindowsDoes(HANDLE process, HWND window, int dpi, const Box& suggested) {
+    constexpr UINT kBeforeParent = 0x02E2, kAfterParent = 0x02E3;  // WM_DPICHANGED_BEFOREPARENT, _AFTERPARENT
+    // EnumChildWindows walks the tree from the top down, each parent before its children.
+    std::vector<HWND> tree;
+    EnumChildWindows(window, collectDescendant, reinterpret_cast<LPARAM>(&tree));
+    DWORD_PTR result = 0;
+    bool taken = true;
+    for (auto child = tree.rbegin(); child != tree.rend(); ++child)
+        taken &= SendMessageTimeoutW(*child, kBeforeParent, 0, 0, SMTO_NORMAL, kAnswerTimeoutMs, &result) != 0;
+    taken &= sendDpiChanged(process, window, dpi, suggested);
+    for (HWND child : tree)
+        taken &= SendMessageTimeoutW(child, kAfterParent, 0, 0, SMTO_NORMAL, kAnswerTimeoutMs, &result) != 0;
+    return taken;
 }
 
 void press(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }

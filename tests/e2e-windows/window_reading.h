@@ -51,6 +51,11 @@ std::vector<std::wstring> linesOf(HWND textArea);
 // program's own memory, since Wine hands the message's pointer over as it is.
 // Answers whether the program took the message.
 bool sendDpiChanged(HANDLE process, HWND window, int dpi, const Box& suggested);
+// The whole of what per-monitor v2 (Windows 10 1703 and later) sends then:
+// WM_DPICHANGED_BEFOREPARENT to every window of the window's child tree, from
+// the bottom up; WM_DPICHANGED to the window; WM_DPICHANGED_AFTERPARENT to the
+// child tree, from the top down. Answers whether the program took them all.
+bool sendDpiChangeAsWindowsDoes(HANDLE process, HWND window, int dpi, const Box& suggested);
 
 void press(HWND button);
 // What a person's choice in the list does: select, then notify the parent.
