@@ -2,11 +2,11 @@
 # For maintainers: does `make test` pass on a machine that has nothing but a
 # minimal Debian 12 with git and make? Makes such a root with debootstrap,
 # clones this repository's HEAD into it and runs `make test` there as root,
-# with no display, as CI does. Needs root and Debian's debootstrap; about 23
-# minutes on a machine near a Debian mirror, most of it the tests themselves.
-# Most of the first half hour is apt installing what `make test` needs; with
-# --again, a root that an earlier run left is used as it is, with HEAD checked
-# out afresh in it: quicker for chasing a failure, but no longer pristine.
+# with no display, as CI does. Needs root and Debian's debootstrap; about an
+# hour on a machine near a Debian mirror: 16 to 17 minutes of debootstrap and
+# apt installing what `make test` needs, then the tests. With --again, the root
+# an earlier run left is used as it is, HEAD checked out afresh in it: quicker
+# for chasing a failure, but no longer pristine.
 # Usage: scripts/check-pristine.sh [--again] [ROOT_DIR]   (default /var/tmp/estrazia-pristine)
 set -euo pipefail
 cd "$(dirname "$0")/.."
