@@ -9,7 +9,8 @@
 // own processor time while idle and Lighthouse's mobile performance score,
 // which scales with the host's processor. The same pacing and start again for
 // the page in a browser without WebAssembly, which runs the JavaScript build.
-// Usage: node bench/web_bench.mjs SITE_DIR [--pacing-runs N] [--startup-runs N] [--idle-seconds S]
+// Usage: node bench/web_bench.mjs SITE_DIR [--pacing-runs N] [--startup-runs N] [--idle-seconds S] [--start-only]
+// --start-only: the start and the first visit alone, to try a change to the page's head quickly.
 import { gzipSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
@@ -167,6 +168,7 @@ async function main() {
         const at = options.indexOf(name);
         return at < 0 ? fallback : Number(options[at + 1]);
     };
+    const startOnly = options.includes('--start-only');
     const pages = { 'minimal.html': await readFile(MINIMAL_PAGE, 'utf8') };
     const server = await serveSite(site, { inject: [watchLabels], pages });
     const plainServer = await serveSite(site, { inject: [watchLabels, WITHOUT_WEBASSEMBLY], pages });
@@ -222,12 +224,13 @@ async function main() {
             }
             return { ending, pacing };
         };
-        const { ending, pacing } = await pacingOf(address);
-        const plainPacing = await pacingOf(plainServer.url);
+        const none = { ending: null, pacing: null };
+        const { ending, pacing } = startOnly ? none : await pacingOf(address);
+        const plainPacing = startOnly ? none : await pacingOf(plainServer.url);
         const middleParts = (list) => Object.fromEntries(Object.keys(list[0]).map((key) => [key, median(list.map((part) => part[key]))]));
         const idleSeconds = option('--idle-seconds', 10);
-        const idle = can.devtools ? await idleTaskMs(engine, address, idleSeconds) : null;
-        const performance = can.devtools ? await lighthousePerformance(site) : null;
+        const idle = can.devtools && !startOnly ? await idleTaskMs(engine, address, idleSeconds) : null;
+        const performance = can.devtools && !startOnly ? await lighthousePerformance(site) : null;
         console.log(JSON.stringify({
             engine: ENGINE, version, pacing, endMs: ending, gzippedBytes: transferred,
             shownMs: median(parts.map((part) => part.shown)), minimalShownMs: median(minimalShown),

@@ -30,7 +30,7 @@ test('the service worker lists every file the build declares and is written the 
     assert.deepEqual(listed, await siteFiles());
     // Every file of the built site but the worker itself, the JavaScript build among them.
     assert.deepEqual(listed, (await readdir(SITE)).filter((name) => name !== 'sw.js').sort());
-    for (const needed of ['index.html', 'estrazia.js', 'estrazia.wasm', 'estrazia-js.js', 'page.css', 'page.js', 'layout.js',
+    for (const needed of ['index.html', 'estrazia.js', 'estrazia.wasm', 'estrazia-js.js', 'page.css', 'page.js',
         'start.js', 'offline.js', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png'])
         assert.ok(listed.includes(needed), needed);
     // Only the two written lines differ from the template.
@@ -43,7 +43,7 @@ test('a change to any one file names a new cache; undone, the old name returns',
     await copySite(folder);
     const original = await writeWorker(folder);
     const seen = new Set([original]);
-    for (const file of ['estrazia.wasm', 'estrazia.js', 'estrazia-js.js', 'index.html', 'page.css', 'page.js', 'layout.js',
+    for (const file of ['estrazia.wasm', 'estrazia.js', 'estrazia-js.js', 'index.html', 'page.css', 'page.js',
         'start.js', 'offline.js', 'manifest.webmanifest', 'icon-512.png', 'icon.svg', 'robots.txt']) {
         const path = join(folder, file);
         const before = await readFile(path);
