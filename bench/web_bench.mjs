@@ -9,8 +9,11 @@
 // own processor time while idle and Lighthouse's mobile performance score,
 // which scales with the host's processor. The same pacing and start again for
 // the page in a browser without WebAssembly, which runs the JavaScript build.
-// Usage: node bench/web_bench.mjs SITE_DIR [--pacing-runs N] [--startup-runs N] [--idle-seconds S] [--start-only]
+// Usage: node bench/web_bench.mjs SITE_DIR [--pacing-runs N] [--startup-runs N] [--idle-seconds S]
+//        [--start-only] [--beside OTHER_SITE_DIR]
 // --start-only: the start and the first visit alone, to try a change to the page's head quickly.
+// --beside: another build of the site (an older one, say) started in the same runs, in turn
+// with the two others, against the same plain page: a change measured before and after at once.
 import { gzipSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
@@ -169,9 +172,11 @@ async function main() {
         return at < 0 ? fallback : Number(options[at + 1]);
     };
     const startOnly = options.includes('--start-only');
+    const besideSite = options.includes('--beside') ? options[options.indexOf('--beside') + 1] : null;
     const pages = { 'minimal.html': await readFile(MINIMAL_PAGE, 'utf8') };
     const server = await serveSite(site, { inject: [watchLabels], pages });
     const plainServer = await serveSite(site, { inject: [watchLabels, WITHOUT_WEBASSEMBLY], pages });
+    const besideServer = besideSite && await serveSite(besideSite, { inject: [watchLabels], pages });
     const address = server.url;
     const engine = await launch();
     try {
@@ -181,29 +186,47 @@ async function main() {
         const minimalShown = [];
         const startRatios = [];
         const plainRatios = [];
+        const besideParts = [];
+        const besideRatios = [];
         let transferred = 0;
         let plainTransferred = 0;
-        const visit = async (page) => {
+        let besideTransferred = 0;
+        const visit = async (page, root = site) => {
             await page.waitForFunction(() => document.readyState === 'complete');
             // The document's own account of what it fetched: a worker's downloads are not in it.
             const paths = await page.evaluate(() => [location.pathname,
                 ...performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname)]);
             return [await page.evaluate(startParts),
-                await firstVisitBytes(site, [...new Set(paths.filter((path) => !path.startsWith('/__test__/')))])];
+                await firstVisitBytes(root, [...new Set(paths.filter((path) => !path.startsWith('/__test__/')))])];
         };
-        // Each pair opens the two pages in turn, the plain one first every other time, so
-        // that neither always gains from what the engine warmed for the other; the page
-        // without WebAssembly follows, against the same plain page.
+        // Each run opens the pages in turn, each run starting one later (the plain one first
+        // every other time, with no other build beside), so that none always gains from what
+        // the engine warmed for another; the page without WebAssembly follows, against the
+        // same plain page.
+        const turns = [
+            async () => minimalShown.push(await plainPageShown(engine, address)),
+            async () => {
+                const page = await openPage(engine, address);
+                let part;
+                [part, transferred] = await visit(page);
+                parts.push(part);
+                await page.close();
+            },
+        ];
+        if (besideServer) {
+            turns.push(async () => {
+                const page = await openPage(engine, besideServer.url);
+                let part;
+                [part, besideTransferred] = await visit(page, besideSite);
+                besideParts.push(part);
+                await page.close();
+            });
+        }
         for (let run = 0; run < option('--startup-runs', 11); ++run) {
-            const plainFirst = run % 2 === 0;
-            if (plainFirst) minimalShown.push(await plainPageShown(engine, address));
-            const page = await openPage(engine, address);
-            let part;
-            [part, transferred] = await visit(page);
-            parts.push(part);
-            await page.close();
-            if (!plainFirst) minimalShown.push(await plainPageShown(engine, address));
+            for (let turn = 0; turn < turns.length; ++turn) await turns[(run + turn) % turns.length]();
             startRatios.push(parts[run].shown / minimalShown[run]);
+            if (besideServer) besideRatios.push(besideParts[run].shown / minimalShown[run]);
+            let part;
             const plainPage = await openPage(engine, plainServer.url);
             [part, plainTransferred] = await visit(plainPage);
             plainParts.push(part);
@@ -242,11 +265,16 @@ async function main() {
                 shownMs: median(plainParts.map((part) => part.shown)), startRatio: median(plainRatios),
                 startParts: middleParts(plainParts),
             },
+            beside: besideServer ? {
+                site: besideSite, gzippedBytes: besideTransferred, shownMs: median(besideParts.map((part) => part.shown)),
+                startRatio: median(besideRatios), startParts: middleParts(besideParts),
+            } : null,
         }));
     } finally {
         await engine.close();
         await server.stop();
         await plainServer.stop();
+        await besideServer?.stop();
     }
 }
 

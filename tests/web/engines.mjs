@@ -656,7 +656,8 @@ class Page {
         const deadline = Date.now() + timeout;
         for (;;) {
             const value = await this.evaluate(fn, arg).catch((error) => {
-                if (/navigat|context|destroyed|reload/i.test(error.message)) return undefined;
+                // The document asked went away under the question (WebKit's driver: "...before the unload event").
+                if (/navigat|context|destroyed|reload|unload/i.test(error.message)) return undefined;
                 throw error;
             });
             if (value) return value;
