@@ -203,23 +203,27 @@ async function main() {
         // every other time, with no other build beside), so that none always gains from what
         // the engine warmed for another; the page without WebAssembly follows, against the
         // same plain page.
+        const started = async (url, root = site) => {
+            const page = await openPage(engine, url);
+            try {
+                return await visit(page, root);
+            } finally {
+                await page.close();
+            }
+        };
         const turns = [
             async () => minimalShown.push(await plainPageShown(engine, address)),
             async () => {
-                const page = await openPage(engine, address);
                 let part;
-                [part, transferred] = await visit(page);
+                [part, transferred] = await started(address);
                 parts.push(part);
-                await page.close();
             },
         ];
         if (besideServer) {
             turns.push(async () => {
-                const page = await openPage(engine, besideServer.url);
                 let part;
-                [part, besideTransferred] = await visit(page, besideSite);
+                [part, besideTransferred] = await started(besideServer.url, besideSite);
                 besideParts.push(part);
-                await page.close();
             });
         }
         for (let run = 0; run < option('--startup-runs', 11); ++run) {
@@ -227,10 +231,8 @@ async function main() {
             startRatios.push(parts[run].shown / minimalShown[run]);
             if (besideServer) besideRatios.push(besideParts[run].shown / minimalShown[run]);
             let part;
-            const plainPage = await openPage(engine, plainServer.url);
-            [part, plainTransferred] = await visit(plainPage);
+            [part, plainTransferred] = await started(plainServer.url);
             plainParts.push(part);
-            await plainPage.close();
             plainRatios.push(plainParts[run].shown / minimalShown[run]);
         }
         const pacingOf = async (at) => {
