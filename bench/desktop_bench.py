@@ -342,12 +342,12 @@ def main():
         lambda r: "%.1f ms" % r["paces"][5]["exit_ms"], lambda w: "%.1f ms" % w["endMs"]) + ["-"])
     rows.append(["start-up to painted window: program / minimal"] + cells(
         lambda r: "%.2f (%.0f / %.0f ms)" % (r["startup"][0] / r["startup"][1], *r["startup"]),
-        lambda w: "%.2f (the pairs' median; %.0f / %.0f ms, navigation to five labels shown, against plain HTML"
-                  " of the same controls; document %.0f, scripts %.0f, WebAssembly %.0f, first window %.0f ms,"
-                  " the program running in it %.0f ms)" % (
-                      w["startRatio"], w["shownMs"], w["minimalShownMs"],
+        lambda w: "%.2f (the pairs' median, their middle half %.2f to %.2f; %.0f / %.0f ms, navigation to five"
+                  " labels shown, against plain HTML of the same controls; document %.0f, scripts %.0f,"
+                  " WebAssembly %.0f, first window %.0f ms, the program running in it %.0f ms)" % (
+                      w["startRatio"], *w["startRatioMiddleHalf"], w["shownMs"], w["minimalShownMs"],
                       *(w["startParts"][key] for key in ("document", "scripts", "wasm", "window", "running"))))
-        + ["<= 1.2; page <= 1.5"])
+        + ["<= 1.2"])
     # The page in a browser without WebAssembly: the JavaScript build.
     plain_webs = [w.get("withoutWebAssembly") for w in webs]
     if any(plain_webs):
@@ -356,8 +356,10 @@ def main():
             rows.append(["the same without WebAssembly: draw pacing, %d cycles" % n] + blank_desktop
                         + [web_pacing(p, n) if p else "-" for p in plain_webs] + ["<= 1.005"])
         rows.append(["the same without WebAssembly: start-up, page / plain HTML"] + blank_desktop
-                    + ["%.2f (%.0f ms to five labels shown; the program running at %.0f ms; %.1f KB gzipped)" % (
-                        p["startRatio"], p["shownMs"], p["startParts"]["running"], p["gzippedBytes"] / 1000)
+                    + ["%.2f (middle half %.2f to %.2f; %.0f ms to five labels shown; the program running at"
+                       " %.0f ms; %.1f KB gzipped)" % (
+                        p["startRatio"], *p["startRatioMiddleHalf"], p["shownMs"], p["startParts"]["running"],
+                        p["gzippedBytes"] / 1000)
                        if p else "-" for p in plain_webs] + ["-"])
     rows.append(["idle processor time over %.0f s" % args.idle_seconds] + cells(
         lambda r: "%.1f ms" % r["idle"][0] + ("" if r["idle"][1] is None else

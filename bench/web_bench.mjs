@@ -25,6 +25,9 @@ import { lighthouse } from '../tests/web/lighthouse.mjs';
 // A browser with no WebAssembly at all, before the page's own scripts.
 const WITHOUT_WEBASSEMBLY = () => { delete window.WebAssembly; };
 const PAUSES_PER_CYCLE_MS = 100 + 150 + 200 + 250 + 300;
+// One pair's ratio moves by a frame or more on a shared machine: enough pairs
+// that the median stays within a few hundredths from one run to the next.
+const STARTUP_RUNS = 21;
 
 // Inside the page: when each number label changed, and when the program ended.
 function watchLabels() {
@@ -164,6 +167,11 @@ async function firstVisitBytes(site, paths) {
 
 // The middle value (of an odd count, one of the values themselves).
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+// The first and third quartiles: where the middle half of the values lies, the run's own spread.
+const middleHalf = (values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    return [sorted[Math.floor((sorted.length - 1) / 4)], sorted[Math.ceil((sorted.length - 1) * 3 / 4)]];
+};
 
 async function main() {
     const [site, ...options] = process.argv.slice(2);
@@ -226,7 +234,7 @@ async function main() {
                 besideParts.push(part);
             });
         }
-        for (let run = 0; run < option('--startup-runs', 11); ++run) {
+        for (let run = 0; run < option('--startup-runs', STARTUP_RUNS); ++run) {
             for (let turn = 0; turn < turns.length; ++turn) await turns[(run + turn) % turns.length]();
             startRatios.push(parts[run].shown / minimalShown[run]);
             if (besideServer) besideRatios.push(besideParts[run].shown / minimalShown[run]);
@@ -237,7 +245,7 @@ async function main() {
         }
         const pacingOf = async (at) => {
             const endings = [];
-            for (let run = 0; run < option('--startup-runs', 11); ++run) endings.push(await endTime(engine, at));
+            for (let run = 0; run < option('--startup-runs', STARTUP_RUNS); ++run) endings.push(await endTime(engine, at));
             const ending = median(endings);
             const pacing = {};
             for (const cycles of [5, 25]) {
@@ -259,17 +267,19 @@ async function main() {
         console.log(JSON.stringify({
             engine: ENGINE, version, pacing, endMs: ending, gzippedBytes: transferred,
             shownMs: median(parts.map((part) => part.shown)), minimalShownMs: median(minimalShown),
-            startRatio: median(startRatios),
+            startRatio: median(startRatios), startRatioMiddleHalf: middleHalf(startRatios),
             startParts: middleParts(parts),
             idleTaskMs: idle?.task ?? null, idleScriptMs: idle?.script ?? null, idleSeconds, lighthouse: performance,
             withoutWebAssembly: {
                 pacing: plainPacing.pacing, endMs: plainPacing.ending, gzippedBytes: plainTransferred,
                 shownMs: median(plainParts.map((part) => part.shown)), startRatio: median(plainRatios),
+                startRatioMiddleHalf: middleHalf(plainRatios),
                 startParts: middleParts(plainParts),
             },
             beside: besideServer ? {
                 site: besideSite, gzippedBytes: besideTransferred, shownMs: median(besideParts.map((part) => part.shown)),
-                startRatio: median(besideRatios), startParts: middleParts(besideParts),
+                startRatio: median(besideRatios), startRatioMiddleHalf: middleHalf(besideRatios),
+                startParts: middleParts(besideParts),
             } : null,
         }));
     } finally {
