@@ -25,8 +25,8 @@ import { lighthouse } from '../tests/web/lighthouse.mjs';
 // A browser with no WebAssembly at all, before the page's own scripts.
 const WITHOUT_WEBASSEMBLY = () => { delete window.WebAssembly; };
 const PAUSES_PER_CYCLE_MS = 100 + 150 + 200 + 250 + 300;
-// One pair's ratio moves by a frame or more on a shared machine: enough pairs
-// that the median stays within a few hundredths from one run to the next.
+// One pair's ratio moves by a frame or more on a shared machine: with 11 pairs
+// the median moved by a tenth or more from one run to the next.
 const STARTUP_RUNS = 21;
 
 // Inside the page: when each number label changed, and when the program ended.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the three programs and what they are measured against, then measures
 # them in a private Xvfb (Windows under a Wine prefix of its own) and prints
-# one table. Takes about fifteen minutes; the 25-cycle draws alone take 25 s each.
+# one table. Takes about twenty-five minutes; the 25-cycle draws alone take 25 s each.
 # BENCH_QUICK=1: one run of everything, idle over 2 s (to try the bench out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
