@@ -189,16 +189,12 @@ async function main() {
     const engine = await launch();
     try {
         const version = await engine.describe();
-        const parts = [];
-        const plainParts = [];
         const minimalShown = [];
-        const startRatios = [];
-        const plainRatios = [];
-        const besideParts = [];
-        const besideRatios = [];
-        let transferred = 0;
-        let plainTransferred = 0;
-        let besideTransferred = 0;
+        // Per build started: where each run's time went, its ratio to the plain page, a first visit's bytes.
+        const measured = () => ({ parts: [], ratios: [], bytes: 0 });
+        const own = measured();
+        const plain = measured();
+        const beside = measured();
         const visit = async (page, root = site) => {
             await page.waitForFunction(() => document.readyState === 'complete');
             // The document's own account of what it fetched: a worker's downloads are not in it.
@@ -211,37 +207,26 @@ async function main() {
         // every other time, with no other build beside), so that none always gains from what
         // the engine warmed for another; the page without WebAssembly follows, against the
         // same plain page.
-        const started = async (url, root = site) => {
+        const started = async (into, url, root = site) => {
             const page = await openPage(engine, url);
             try {
-                return await visit(page, root);
+                let part;
+                [part, into.bytes] = await visit(page, root);
+                into.parts.push(part);
             } finally {
                 await page.close();
             }
         };
         const turns = [
             async () => minimalShown.push(await plainPageShown(engine, address)),
-            async () => {
-                let part;
-                [part, transferred] = await started(address);
-                parts.push(part);
-            },
+            () => started(own, address),
         ];
-        if (besideServer) {
-            turns.push(async () => {
-                let part;
-                [part, besideTransferred] = await started(besideServer.url, besideSite);
-                besideParts.push(part);
-            });
-        }
+        if (besideServer) turns.push(() => started(beside, besideServer.url, besideSite));
+        const builds = besideServer ? [own, plain, beside] : [own, plain];
         for (let run = 0; run < option('--startup-runs', STARTUP_RUNS); ++run) {
             for (let turn = 0; turn < turns.length; ++turn) await turns[(run + turn) % turns.length]();
-            startRatios.push(parts[run].shown / minimalShown[run]);
-            if (besideServer) besideRatios.push(besideParts[run].shown / minimalShown[run]);
-            let part;
-            [part, plainTransferred] = await started(plainServer.url);
-            plainParts.push(part);
-            plainRatios.push(plainParts[run].shown / minimalShown[run]);
+            await started(plain, plainServer.url);
+            for (const build of builds) build.ratios.push(build.parts[run].shown / minimalShown[run]);
         }
         const pacingOf = async (at) => {
             const endings = [];
@@ -261,26 +246,20 @@ async function main() {
         const { ending, pacing } = startOnly ? none : await pacingOf(address);
         const plainPacing = startOnly ? none : await pacingOf(plainServer.url);
         const middleParts = (list) => Object.fromEntries(Object.keys(list[0]).map((key) => [key, median(list.map((part) => part[key]))]));
+        const startOf = (build) => ({
+            gzippedBytes: build.bytes, shownMs: median(build.parts.map((part) => part.shown)),
+            startRatio: median(build.ratios), startRatioMiddleHalf: middleHalf(build.ratios), startParts: middleParts(build.parts),
+        });
         const idleSeconds = option('--idle-seconds', 10);
         const idle = can.devtools && !startOnly ? await idleTaskMs(engine, address, idleSeconds) : null;
         const performance = can.devtools && !startOnly ? await lighthousePerformance(site) : null;
         console.log(JSON.stringify({
-            engine: ENGINE, version, pacing, endMs: ending, gzippedBytes: transferred,
-            shownMs: median(parts.map((part) => part.shown)), minimalShownMs: median(minimalShown),
-            startRatio: median(startRatios), startRatioMiddleHalf: middleHalf(startRatios),
-            startParts: middleParts(parts),
+            engine: ENGINE, version, pacing, endMs: ending, ...startOf(own), minimalShownMs: median(minimalShown),
             idleTaskMs: idle?.task ?? null, idleScriptMs: idle?.script ?? null, idleSeconds, lighthouse: performance,
             withoutWebAssembly: {
-                pacing: plainPacing.pacing, endMs: plainPacing.ending, gzippedBytes: plainTransferred,
-                shownMs: median(plainParts.map((part) => part.shown)), startRatio: median(plainRatios),
-                startRatioMiddleHalf: middleHalf(plainRatios),
-                startParts: middleParts(plainParts),
+                pacing: plainPacing.pacing, endMs: plainPacing.ending, ...startOf(plain),
             },
-            beside: besideServer ? {
-                site: besideSite, gzippedBytes: besideTransferred, shownMs: median(besideParts.map((part) => part.shown)),
-                startRatio: median(besideRatios), startRatioMiddleHalf: middleHalf(besideRatios),
-                startParts: middleParts(besideParts),
-            } : null,
+            beside: besideServer ? { site: besideSite, ...startOf(beside) } : null,
         }));
     } finally {
         await engine.close();
