@@ -201,3 +201,27 @@ test('on a phone, a tap on START before the program runs is taken once: a draw',
         await held.site.stop();
     }
 });
+
+// Before the page's scripts: a tab opened in the background, which is not drawn
+// and so runs no frame callback until it is looked at.
+function outOfSight() {
+    Object.defineProperty(Document.prototype, 'visibilityState', { get: () => 'hidden' });
+    window.requestAnimationFrame = () => 0;
+}
+
+test('a page opened out of sight, never drawn, starts its program all the same', { timeout: 120000 }, async () => {
+    const site = await serveRecorded(SITE, { inject: [outOfSight] });
+    try {
+        const page = await (await looks.engine({ touch: false })).open(DESKTOP);
+        try {
+            await page.goto(site.url);
+            await page.waitForFunction(() => document.querySelector('#desktop:not([data-first-frame])') !== null,
+                null, { timeout: 30000 });
+            assert.equal(await page.locator(button('START')).count(), 1, 'the program\'s START');
+        } finally {
+            await page.close();
+        }
+    } finally {
+        await site.stop();
+    }
+});

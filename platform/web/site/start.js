@@ -135,7 +135,15 @@
         again.focus();
     }
 
-    if (!page) giveUp('missing');
-    else if (runsWebAssembly()) run('estrazia.js', wasm(), startPlain);
-    else startPlain();
+    function start() {
+        if (!page) giveUp('missing');
+        else if (runsWebAssembly()) run('estrazia.js', wasm(), startPlain);
+        else startPlain();
+    }
+
+    // The window stands already: fetching and compiling the program waits
+    // until it is on screen, so it never holds back the first paint. A page
+    // opened out of sight paints nothing, and starts at once.
+    if (document.visibilityState === 'hidden') start();
+    else requestAnimationFrame(() => setTimeout(start, 0));
 })();
