@@ -142,11 +142,19 @@ void expectFlatOverRounds(int moveToDpi) {
     std::cout << "[ measured ] live GDI objects after " << round << " rounds of HELP and DONAZIONI: " << described(first)
               << "\n";
     const int settled = round;
+    while (round < settled + kRounds / 2) ASSERT_NO_FATAL_FAILURE(openAndCloseBoth(program, gadgets, moveToDpi, ++round));
+    const std::map<int, long> half = steadyCount(program, main);
+    std::cout << "[ measured ] after " << kRounds / 2 << " more: " << described(half) << "\n";
     while (round < settled + kRounds) ASSERT_NO_FATAL_FAILURE(openAndCloseBoth(program, gadgets, moveToDpi, ++round));
     const std::map<int, long> last = steadyCount(program, main);
     std::cout << "[ measured ] after " << kRounds << " more: " << described(last) << "\n";
-    EXPECT_EQ(total(last), total(first)) << "live GDI objects after " << kRounds << " more rounds of HELP and DONAZIONI: "
-                                         << described(last) << ", against " << described(first);
+    // A leak grows with the openings, so it shows over the second half. At
+    // another scale 6 bitmaps more appear once, at a round that varies (the
+    // 2nd, the 4th, later than the 4th seen) and then stay: the first count may be short of them.
+    EXPECT_EQ(total(last), total(half)) << "live GDI objects after " << kRounds << " more rounds of HELP and DONAZIONI: "
+                                        << described(last) << ", against " << described(half) << " after "
+                                        << kRounds / 2 << " (" << described(first) << " after the first rounds)";
+    if (moveToDpi == 0) EXPECT_EQ(total(last), total(first)) << "at one scale the count settles at once";
 }
 
 TEST(GdiObjects, StayFlatOverFiveHundredOpeningsOfHelpAndDonazioni) { expectFlatOverRounds(0); }
