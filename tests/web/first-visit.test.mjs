@@ -36,9 +36,8 @@ test(`a first visit in ${ENGINE}: every request and its gzipped bytes, no xico.i
         const page = await engine.open({ width: 1280, height: 800 });
         await page.goto(site.url);
         await page.locator(`${MAIN} .client button.button`).nth(3).waitFor();
-        // Asked for last: the program after the first paint, the worker's script after the load,
-        // the icons whenever the engine takes them.
-        await page.waitForFunction(() => document.querySelector('#desktop:not([data-first-frame])') !== null);
+        // Asked for last: the worker's script after the load, the icons whenever the engine takes them
+        // (the program's own files, asked for after the first paint, are in: the program has the window).
         await page.waitForFunction(() => document.readyState === 'complete');
         const icon = await page.evaluate(() => new URL(document.querySelector('link[rel="icon"]').href).pathname);
         const asked = (path) => site.requests.some((request) => request.path === path);
