@@ -117,9 +117,9 @@ void openAndCloseBoth(const Program& program, const std::vector<HWND>& gadgets, 
 
 // The first openings fill the caches that the system keeps in the process (in
 // Wine, the device contexts that windows paint with, each with a region and a
-// bitmap, grow by a few in the second or third round): the count after the
-// first openings is taken once it holds over three rounds running. After 500
-// rounds it is the same.
+// bitmap, grow by a few; at another scale 6 bitmaps more come): each comes once,
+// at a round that varies, sometimes after the count has held for three rounds.
+// The count after 250 rounds more is the same after 500.
 void expectFlatOverRounds(int moveToDpi) {
     Program program(scratchDirectory());
     const HWND main = program.mainWindow();
@@ -148,13 +148,12 @@ void expectFlatOverRounds(int moveToDpi) {
     while (round < settled + kRounds) ASSERT_NO_FATAL_FAILURE(openAndCloseBoth(program, gadgets, moveToDpi, ++round));
     const std::map<int, long> last = steadyCount(program, main);
     std::cout << "[ measured ] after " << kRounds << " more: " << described(last) << "\n";
-    // A leak grows with the openings, so it shows over the second half. At
-    // another scale 6 bitmaps more appear once, at a round that varies (the
-    // 2nd, the 4th, later than the 4th seen) and then stay: the first count may be short of them.
+    // A leak grows with the openings, so it shows over the second half. The
+    // caches fill by steps, each once, at a round that varies: the count may
+    // hold for three rounds and still be short of them.
     EXPECT_EQ(total(last), total(half)) << "live GDI objects after " << kRounds << " more rounds of HELP and DONAZIONI: "
                                         << described(last) << ", against " << described(half) << " after "
                                         << kRounds / 2 << " (" << described(first) << " after the first rounds)";
-    if (moveToDpi == 0) EXPECT_EQ(total(last), total(first)) << "at one scale the count settles at once";
 }
 
 TEST(GdiObjects, StayFlatOverFiveHundredOpeningsOfHelpAndDonazioni) { expectFlatOverRounds(0); }
